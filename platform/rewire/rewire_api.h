@@ -54,7 +54,7 @@
 #define RWAPI __stdcall
 
 #ifdef REWIRE_BUILDING_LIBRARY
-#define RW_EXPORT extern "C" __declspec(dllexport)
+#define RW_EXPORT extern "C"
 #else
 #define RW_EXPORT extern "C" __declspec(dllimport)
 #endif

@@ -139,23 +139,6 @@ int32_t CloseSide(Side* table, bool* isOpen) {
 
 }  // namespace
 
-int32_t MapReWireLoadError(DWORD systemError) {
-  switch (systemError) {
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return RW_ERR_NO_MEMORY;
-    case ERROR_BAD_FORMAT:
-    case 30:  // ERROR_READ_FAULT
-    case 31:  // ERROR_GEN_FAILURE
-      return RW_ERR_LIBRARY_BAD_FORMAT;
-    case 1157:  // ERROR_DLL_NOT_FOUND
-      return RW_ERR_LIBRARY_FILE_MISSING;
-    default:
-      return RW_ERR_LIBRARY_NOT_FOUND;
-  }
-}
-
 unsigned ModuleMajorFileVersion(HMODULE module) {
   wchar_t path[MAX_PATH + 1];
   DWORD length = GetModuleFileNameW(module, path, MAX_PATH + 1);

@@ -75,8 +75,25 @@ int32_t CloseReWireDeviceSide();
 int32_t OpenReWirePanelSide(const ReWirePanelSide** side);
 int32_t CloseReWirePanelSide();
 
+// Maps the system error of a failed library load to a ReWire result code.
+inline int32_t MapReWireLoadError(DWORD systemError) {
+  switch (systemError) {
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return RW_ERR_NO_MEMORY;
+    case ERROR_BAD_FORMAT:
+    case 30:  // ERROR_READ_FAULT
+    case 31:  // ERROR_GEN_FAILURE
+      return RW_ERR_LIBRARY_BAD_FORMAT;
+    case 1157:  // ERROR_DLL_NOT_FOUND: a file the module needs is missing
+      return RW_ERR_LIBRARY_FILE_MISSING;
+    default:
+      return RW_ERR_LIBRARY_NOT_FOUND;
+  }
+}
+
 // The loader's parts, for tests and diagnostics.
-int32_t MapReWireLoadError(DWORD systemError);
 // Major file version of a loaded module's version resource; 0 when it has none.
 unsigned ModuleMajorFileVersion(HMODULE module);
 // The loaded library (null when no side holds it).
