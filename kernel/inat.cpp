@@ -32,13 +32,9 @@ KX_AT(beatTickLength, 792);
 
 tKXINTERNATIONALS g_inat;
 
-// Reads a locale text into a field of cap characters (terminator included),
-// cut to fit; a value that cannot be read is the empty text.
 template <size_t cap>
 void ReadText(LCTYPE type, WCHAR (&field)[cap], DWORD& length) {
-  WCHAR buf[128];
-  int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buf, 128);
-  length = DWORD(num::CopyBounded(field, cap, buf, n > 0 ? size_t(n - 1) : 0));
+  length = ReadLocaleText(type, field, cap);
 }
 
 // A locale value read as a decimal number: its leading digits ("0409" is
@@ -134,6 +130,12 @@ void RegisterBuiltInTokens() {
 }  // namespace
 
 const tKXINTERNATIONALS& Inat() { return g_inat; }
+
+DWORD ReadLocaleText(LCTYPE type, WCHAR* field, size_t capacity) {
+  WCHAR buf[128];
+  int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buf, 128);
+  return DWORD(num::CopyBounded(field, capacity, buf, n > 0 ? size_t(n - 1) : 0));
+}
 
 num::ScanLocale InatScanLocale() {
   return num::ScanLocale{g_inat.negativeSign, g_inat.thousandSeparator, g_inat.decimalSeparator};

@@ -19,6 +19,11 @@ num::ScanLocale InatScanLocale();
 // separator begins with ".").
 void CorrectDecimalSeparator(tKXINTERNATIONALS& block);
 
+// Reads a text of the user's locale into field of capacity characters
+// (terminator included), cut to fit; returns its length. A value that
+// cannot be read is the empty text of length 0.
+DWORD ReadLocaleText(LCTYPE type, WCHAR* field, size_t capacity);
+
 // Kernel start step: builds the block and registers the built-in tokens.
 bool StartInternationals(HINSTANCE module);
 

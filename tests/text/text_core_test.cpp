@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "inat.h"
 #include "time/text_fields.h"
@@ -35,6 +36,18 @@ TEST(DecimalSeparator, DiffersFromTheThousandsSeparator) {
     EXPECT_STREQ(b.decimalSeparator, c.want) << c.thousand << "|" << c.decimal;
     EXPECT_EQ(b.decimalSeparatorLength, wcslen(c.want));
   }
+}
+
+TEST(LocaleText, UnreadableValuesAreEmptyAndLongOnesCut) {
+  WCHAR field[8];
+  wcscpy(field, L"old");
+  EXPECT_EQ(kx::ReadLocaleText(0x7FFF, field, 8), 0u);  // no such locale value
+  EXPECT_STREQ(field, L"");
+  WCHAR full[128];
+  int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, full, 128);
+  ASSERT_GT(n, 4);
+  EXPECT_EQ(kx::ReadLocaleText(LOCALE_SENGLANGUAGE, field, 4), 3u);
+  EXPECT_EQ(std::wstring(field), std::wstring(full, 3));
 }
 
 TEST(TextFields, RunsSeparatorsAndEnds) {
