@@ -2,6 +2,9 @@
 // attach and stopped in reverse order at detach.
 #include "kernel_start.h"
 
+#include "inat.h"
+#include "printf.h"
+
 namespace kx {
 namespace {
 
@@ -14,13 +17,16 @@ struct StartStep {
 bool StartErrorMode(HINSTANCE) {
   // No critical-error or open-file error boxes from the system on behalf of
   // the module's callers.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  UINT mode = SetErrorMode(0);
+  SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   return true;
 }
 
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
+    {"token table", StartTokenTable, StopTokenTable},
+    {"internationals", StartInternationals, nullptr},
 };
 
 constexpr int kStepCount = sizeof(kStartSteps) / sizeof(kStartSteps[0]);
