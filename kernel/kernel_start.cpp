@@ -2,7 +2,11 @@
 // attach and stopped in reverse order at detach.
 #include "kernel_start.h"
 
+#include "colour.h"
+#include "cursor.h"
+#include "font.h"
 #include "inat.h"
+#include "monitor.h"
 #include "printf.h"
 
 namespace kx {
@@ -22,9 +26,15 @@ bool StartErrorMode(HINSTANCE) {
   return true;
 }
 
+bool StartFonts(HINSTANCE) { return true; }
+
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
+    {"interface cursors", CursorStart, CursorStop},
+    {"monitor functions", MonitorStart, MonitorStop},
+    {"interface colours", ColourStart, ColourStop},
+    {"interface fonts", StartFonts, FontStop},
     {"token table", StartTokenTable, StopTokenTable},
     {"internationals", StartInternationals, nullptr},
 };
