@@ -2,6 +2,10 @@
 // attach and stopped in reverse order at detach.
 #include "kernel_start.h"
 
+#include "kx.h"
+#include "lang_record.h"
+#include "time/timer.h"
+
 namespace kx {
 namespace {
 
@@ -13,14 +17,29 @@ struct StartStep {
 
 bool StartErrorMode(HINSTANCE) {
   // No critical-error or open-file error boxes from the system on behalf of
-  // the module's callers.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // the module's callers; the process's other error-mode flags stay.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  return true;
+}
+
+bool StartTimers(HINSTANCE) {
+  kx::TimerStart();
+  return true;
+}
+
+bool StartKernelLang(HINSTANCE module) { return kx::OpenKernelLang(module); }
+
+bool FinishTimerStart(HINSTANCE) {
+  KxTimer_LateInitialize();
   return true;
 }
 
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
+    {"timers", StartTimers, nullptr},
+    {"kernel language record", StartKernelLang, kx::CloseKernelLang},
+    {"timer late start", FinishTimerStart, nullptr},
 };
 
 constexpr int kStepCount = sizeof(kStartSteps) / sizeof(kStartSteps[0]);
