@@ -69,9 +69,10 @@ class DeviceDouble {
   // Transport requests the driver sent (messages 9, 10, 12, 13), in order.
   const std::vector<std::vector<uint8_t>>& Requests() const { return requests_; }
   bool Streaming() const { return streaming_; }
+  // Reads what the driver sent on pipe 1 (stream marks, requests).
+  void DrainCyclePipe();
 
  private:
-  void DrainCyclePipe();
   Answer Request(uint8_t code);
   void ReleaseBlock();
   bool CreateBlock(uint32_t rate, uint32_t frames);

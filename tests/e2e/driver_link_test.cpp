@@ -100,6 +100,9 @@ class DriverLink : public ::testing::Test {
   }
   std::vector<std::string> Log() const { return e2e::ReadLines(log_); }
 
+  // The default layout for every test; the stored values come back at the
+  // end (the workstation saves the layout when it quits).
+  e2e::ChannelLayoutValues layout_{2, 2};
   std::unique_ptr<DeviceDouble> dev_;
   std::wstring settingsApp_, log_;
 };
