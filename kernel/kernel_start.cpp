@@ -5,7 +5,9 @@
 #include "colour.h"
 #include "cursor.h"
 #include "font.h"
+#include "inat.h"
 #include "monitor.h"
+#include "printf.h"
 
 namespace kx {
 namespace {
@@ -19,7 +21,8 @@ struct StartStep {
 bool StartErrorMode(HINSTANCE) {
   // No critical-error or open-file error boxes from the system on behalf of
   // the module's callers.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  UINT mode = SetErrorMode(0);
+  SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   return true;
 }
 
@@ -32,6 +35,8 @@ const StartStep kStartSteps[] = {
     {"monitor functions", MonitorStart, MonitorStop},
     {"interface colours", ColourStart, ColourStop},
     {"interface fonts", StartFonts, FontStop},
+    {"token table", StartTokenTable, StopTokenTable},
+    {"internationals", StartInternationals, nullptr},
 };
 
 constexpr int kStepCount = sizeof(kStartSteps) / sizeof(kStartSteps[0]);

@@ -27,4 +27,7 @@
 #define KX_E_DEST_UNDER_SOURCE   ((HRESULT)0x8004E186L)
 #define KX_S_NO_CONTROL          ((HRESULT)0x0004E001L)
 
+KX_EXTERN_C HRESULT KXAPI KxErrorHandler_TranslateWin32Error(DWORD error);
+KX_EXTERN_C HRESULT KXAPI KxErrorHandler_TranslateCommDlgError(DWORD error);
+
 #endif /* KX_ERROR_H */
