@@ -2,6 +2,13 @@
 // attach and stopped in reverse order at detach.
 #include "kernel_start.h"
 
+#include "colour.h"
+#include "cursor.h"
+#include "font.h"
+#include "inat.h"
+#include "monitor.h"
+#include "printf.h"
+
 namespace kx {
 namespace {
 
@@ -14,13 +21,22 @@ struct StartStep {
 bool StartErrorMode(HINSTANCE) {
   // No critical-error or open-file error boxes from the system on behalf of
   // the module's callers.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  UINT mode = SetErrorMode(0);
+  SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   return true;
 }
+
+bool StartFonts(HINSTANCE) { return true; }
 
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
+    {"interface cursors", CursorStart, CursorStop},
+    {"monitor functions", MonitorStart, MonitorStop},
+    {"interface colours", ColourStart, ColourStop},
+    {"interface fonts", StartFonts, FontStop},
+    {"token table", StartTokenTable, StopTokenTable},
+    {"internationals", StartInternationals, nullptr},
 };
 
 constexpr int kStepCount = sizeof(kStartSteps) / sizeof(kStartSteps[0]);
