@@ -131,6 +131,37 @@ TEST_F(LogFile, InitRefusesBadArgumentsAndWriteNeedsInit) {
   EXPECT_EQ(ReadRaw(name_), "ERR one\r\nERR three\r\n");
 }
 
+TEST_F(LogFile, ThreadsWriteWholeLines) {
+  CLog log;
+  ASSERT_EQ(log.Init(name_.c_str(), LOGFLAGS_INFO | LOGFLAGS_SOURCE, 2000), S_OK);
+  struct Writer {
+    CLog* log;
+    wchar_t mark;
+    static DWORD WINAPI Run(void* p) {
+      auto* w = static_cast<Writer*>(p);
+      std::wstring text(40, w->mark);
+      for (int i = 0; i < 200; ++i) w->log->Write(LOGFLAGS_INFO, L"w.cpp", i, L"%s", text.c_str());
+      return 0;
+    }
+  } a{&log, L'a'}, b{&log, L'b'};
+  HANDLE t[2] = {CreateThread(nullptr, 0, Writer::Run, &a, 0, nullptr), CreateThread(nullptr, 0, Writer::Run, &b, 0, nullptr)};
+  WaitForMultipleObjects(2, t, TRUE, INFINITE);
+  CloseHandle(t[0]);
+  CloseHandle(t[1]);
+  log.Shutdown();
+  // Whatever rolled over, every line in both files is whole.
+  int lines = 0;
+  for (const std::wstring& f : {name_ + L".previous", name_}) {
+    std::istringstream in(ReadAll(f));
+    for (std::string line; std::getline(in, line); ++lines) {
+      ASSERT_EQ(line.size(), 4u + 15u + 8u + 40u) << line;
+      EXPECT_EQ(line.substr(0, 4), "INFO");
+      EXPECT_EQ(line.find_first_not_of(line.back(), 27), std::string::npos) << line;
+    }
+  }
+  EXPECT_GT(lines, 0);
+}
+
 TEST_F(LogFile, HeapObjectsThroughTheVirtualDestructor) {
   CLog* log = new CLog;
   ASSERT_EQ(log->Init(name_.c_str(), LOGFLAGS_DEBUG, 0), S_OK);
