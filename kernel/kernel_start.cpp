@@ -2,6 +2,8 @@
 // attach and stopped in reverse order at detach.
 #include "kernel_start.h"
 
+#include "cpu_support.h"
+
 namespace kx {
 namespace {
 
@@ -18,9 +20,16 @@ bool StartErrorMode(HINSTANCE) {
   return true;
 }
 
+bool StartProcessorFeatures(HINSTANCE) {
+  // Detected once; leaves the loading thread's floating-point state alone.
+  kx::CpuSupport();
+  return true;
+}
+
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
+    {"processor features", StartProcessorFeatures, nullptr},
 };
 
 constexpr int kStepCount = sizeof(kStartSteps) / sizeof(kStartSteps[0]);
