@@ -60,7 +60,7 @@ __attribute__((target("mmx"))) void JoinMmx(uint8_t* d, const uint8_t* l, const 
 }
 
 // SSE: eight frames of floats per step; all three buffers 16-byte aligned.
-__attribute__((target("sse"))) void SplitSse(uint8_t* l, uint8_t* r, const uint8_t* s, size_t frames) {
+__attribute__((target("sse"))) KX_SIMD_ENTRY void SplitSse(uint8_t* l, uint8_t* r, const uint8_t* s, size_t frames) {
   auto* L = reinterpret_cast<float*>(l);
   auto* R = reinterpret_cast<float*>(r);
   auto* S = reinterpret_cast<const float*>(s);
@@ -76,7 +76,7 @@ __attribute__((target("sse"))) void SplitSse(uint8_t* l, uint8_t* r, const uint8
   SplitPlain<4>(l + 4 * i, r + 4 * i, s + 8 * i, frames - i);
 }
 
-__attribute__((target("sse"))) void JoinSse(uint8_t* d, const uint8_t* l, const uint8_t* r, size_t frames) {
+__attribute__((target("sse"))) KX_SIMD_ENTRY void JoinSse(uint8_t* d, const uint8_t* l, const uint8_t* r, size_t frames) {
   auto* D = reinterpret_cast<float*>(d);
   auto* L = reinterpret_cast<const float*>(l);
   auto* R = reinterpret_cast<const float*>(r);
