@@ -123,7 +123,9 @@ void ReadControlPipe(ReWireOutputDevice* d) {
 
 DWORD WINAPI TransportThread(void* arg) {
   auto* d = static_cast<ReWireOutputDevice*>(arg);
-  WaitForSingleObject(d->driverEvent, INFINITE);
+  // Every wake-up drains: the connect's own signal may have merged with the
+  // stream start's and the first cycle's (auto-reset events carry no count),
+  // so no signal may be passed over unread.
   while (HasBits(&d->linkFlags, LINK_CONNECTED)) {
     WaitForSingleObject(d->driverEvent, INFINITE);
     if (!HasBits(&d->linkFlags, LINK_CONNECTED)) break;
