@@ -258,6 +258,29 @@ __attribute__((target("sse2"))) inline __m128i Widen4(const uint8_t* s) {
   return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
 }
 
+// Groups of four 16-bit samples into floats from sample i on (d + i 16-byte
+// aligned), sixteen per step; returns the index after the last group.
+template <bool Unity, bool Stream>
+__attribute__((target("sse2"))) size_t Sse2Float32Groups(float* d, const uint8_t* s, size_t i, size_t n,
+                                                         const float* gain) {
+  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), g = _mm_load1_ps(gain);
+  auto group = [](float* out, const uint8_t* in, __m128 scale, __m128 g) __attribute__((target("sse2"), always_inline)) {
+    __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(Widen4(in)), scale);
+    if (!Unity) x = _mm_mul_ps(x, g);
+    if (Stream) _mm_stream_ps(out, x);
+    else _mm_store_ps(out, x);
+  };
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g);
+    group(d + i + 4, s + 2 * i + 8, scale, g);
+    group(d + i + 8, s + 2 * i + 16, scale, g);
+    group(d + i + 12, s + 2 * i + 24, scale, g);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g);
+  return i;
+}
+
 __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32FromPcm16(void* dst, const void* src, uint32_t n,
                                                                         float gain) {
   if (IntToFloatPlain<kFloat32>(dst, src, n, gain)) return;
@@ -272,17 +295,32 @@ __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32Fro
   };
   size_t i = 0;
   for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), vg = _mm_set1_ps(gain);
   const bool stream = n >= kStreamSamples;
-  for (; i + 4 <= n; i += 4) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
-    __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(Widen4(s + 2 * i)), scale);
-    if (!unity) x = _mm_mul_ps(x, vg);
-    if (stream) _mm_stream_ps(d + i, x);
-    else _mm_store_ps(d + i, x);
-  }
+  if (unity) i = stream ? Sse2Float32Groups<true, true>(d, s, i, n, &gain) : Sse2Float32Groups<true, false>(d, s, i, n, &gain);
+  else i = stream ? Sse2Float32Groups<false, true>(d, s, i, n, &gain) : Sse2Float32Groups<false, false>(d, s, i, n, &gain);
   _mm_sfence();
   for (; i < n; ++i) scalar(i);
+}
+
+// Groups of four 16-bit samples into doubles, as above, eight per step.
+template <bool Unity, bool Stream>
+__attribute__((target("sse2"))) size_t Sse2Float64Groups(double* d, const uint8_t* s, size_t i, size_t n,
+                                                         const double* gain) {
+  const __m128d scale = _mm_set1_pd(1.0 / 32768.0), g = _mm_load1_pd(gain);
+  auto group = [](double* out, const uint8_t* in, __m128d scale, __m128d g) __attribute__((target("sse2"), always_inline)) {
+    const __m128i v = Widen4(in);
+    __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(v), scale), hi = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v, 8)), scale);
+    if (!Unity) lo = _mm_mul_pd(lo, g), hi = _mm_mul_pd(hi, g);
+    if (Stream) _mm_stream_pd(out, lo), _mm_stream_pd(out + 2, hi);
+    else _mm_store_pd(out, lo), _mm_store_pd(out + 2, hi);
+  };
+  for (; i + 8 <= n; i += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g);
+    group(d + i + 4, s + 2 * i + 8, scale, g);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g);
+  return i;
 }
 
 __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64FromPcm16(void* dst, const void* src, uint32_t n,
@@ -299,16 +337,9 @@ __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64Fro
   };
   size_t i = 0;
   for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  const __m128d scale = _mm_set1_pd(1.0 / 32768.0), vg = _mm_set1_pd(g);
   const bool stream = n >= kStreamSamples;
-  for (; i + 4 <= n; i += 4) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
-    const __m128i v = Widen4(s + 2 * i);
-    __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(v), scale), hi = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v, 8)), scale);
-    if (!unity) lo = _mm_mul_pd(lo, vg), hi = _mm_mul_pd(hi, vg);
-    if (stream) _mm_stream_pd(d + i, lo), _mm_stream_pd(d + i + 2, hi);
-    else _mm_store_pd(d + i, lo), _mm_store_pd(d + i + 2, hi);
-  }
+  if (unity) i = stream ? Sse2Float64Groups<true, true>(d, s, i, n, &g) : Sse2Float64Groups<true, false>(d, s, i, n, &g);
+  else i = stream ? Sse2Float64Groups<false, true>(d, s, i, n, &g) : Sse2Float64Groups<false, false>(d, s, i, n, &g);
   _mm_sfence();
   for (; i < n; ++i) scalar(i);
 }
