@@ -1,5 +1,6 @@
 // Registry helpers: deleting key trees and counting sub-keys.
 #include "kx.h"
+#include "shared_info_key.h"
 #include "win32_handles.h"
 
 namespace {
@@ -45,4 +46,35 @@ KX_EXTERN_C DWORD KXAPI KxRegGetSubKeyCount(HKEY root, LPCWSTR subKey, DWORD* ou
     return 0;
   if (outNameSize) *outNameSize = longest + 1;
   return count;
+}
+
+// --- shared settings --------------------------------------------------------
+
+// The shared locale value is written for other components; the library
+// itself never reads one back.
+KX_EXTERN_C DWORD KXAPI KxGetLocale(void) { return 0; }
+
+KX_EXTERN_C HRESULT KXAPI KxSetLocale(DWORD locale) {
+  wchar_t path[kx::kSharedInfoKeyChars];
+  kx::SharedInfoKeyPath(path);
+  kx::UniqueRegKey key;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
+    return E_FAIL;
+  return RegSetValueExW(key.get(), L"Locale", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&locale), sizeof(locale)) ==
+                 ERROR_SUCCESS
+             ? S_OK
+             : E_FAIL;
+}
+
+KX_EXTERN_C BOOL KXAPI KxIsExplorerFileExtHidden(void) {
+  kx::UniqueRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", 0, KEY_READ,
+                    key.put()) != ERROR_SUCCESS)
+    return TRUE;
+  DWORD type = 0, value = 1, bytes = sizeof(value);
+  if (RegQueryValueExW(key.get(), L"HideFileExt", nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD || bytes != sizeof(value))
+    return TRUE;
+  return value == 0 ? FALSE : TRUE;
 }
