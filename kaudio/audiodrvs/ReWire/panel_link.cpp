@@ -121,12 +121,13 @@ void ReadControlPipe(ReWireOutputDevice* d) {
   }
 }
 
+// Every wake-up reads whatever is waiting, so no signal is ever spent
+// without a read: the event carries no count, and a signal consumed by a
+// bare wait (for instance one set before the thread first waited) would
+// leave a message unread until the device's time-out.
 DWORD WINAPI TransportThread(void* arg) {
   auto* d = static_cast<ReWireOutputDevice*>(arg);
-  // Every wake-up drains: the connect's own signal may have merged with the
-  // stream start's and the first cycle's (auto-reset events carry no count),
-  // so no signal may be passed over unread.
-  while (HasBits(&d->linkFlags, LINK_CONNECTED)) {
+  for (;;) {
     WaitForSingleObject(d->driverEvent, INFINITE);
     if (!HasBits(&d->linkFlags, LINK_CONNECTED)) break;
     EnterCriticalSection(&d->lock);
