@@ -238,3 +238,4 @@ TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
 }
 
 }  // namespace
+
