@@ -2,8 +2,15 @@
 // attach and stopped in reverse order at detach.
 #include "kernel_start.h"
 
+#include "colour.h"
+#include "cpu_support.h"
+#include "cursor.h"
+#include "font.h"
+#include "inat.h"
 #include "kx.h"
 #include "lang_record.h"
+#include "monitor.h"
+#include "printf.h"
 #include "time/timer.h"
 
 namespace kx {
@@ -27,6 +34,12 @@ bool StartTimers(HINSTANCE) {
   return true;
 }
 
+bool StartProcessorFeatures(HINSTANCE) {
+  // Detected once; leaves the loading thread's floating-point state alone.
+  kx::CpuSupport();
+  return true;
+}
+
 bool StartKernelLang(HINSTANCE module) { return kx::OpenKernelLang(module); }
 
 bool FinishTimerStart(HINSTANCE) {
@@ -34,11 +47,20 @@ bool FinishTimerStart(HINSTANCE) {
   return true;
 }
 
+bool StartFonts(HINSTANCE) { return true; }
+
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
     {"timers", StartTimers, nullptr},
+    {"processor features", StartProcessorFeatures, nullptr},
+    {"interface cursors", CursorStart, CursorStop},
+    {"monitor functions", MonitorStart, MonitorStop},
+    {"interface colours", ColourStart, ColourStop},
+    {"interface fonts", StartFonts, FontStop},
+    {"token table", StartTokenTable, StopTokenTable},
     {"kernel language record", StartKernelLang, kx::CloseKernelLang},
+    {"internationals", StartInternationals, nullptr},
     {"timer late start", FinishTimerStart, nullptr},
 };
 

@@ -36,8 +36,8 @@
 #include "kx/kx_inat.h"
 #include "kx/kx_audio.h"
 #include "kx/kx_number.h"
-#include "kx/kx_timetext.h"
 #include "kx/kx_smpte.h"
+#include "kx/kx_timetext.h"
 #include "kx/kx_timer.h"
 #include "kx/kx_driver.h"
 

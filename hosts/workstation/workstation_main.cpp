@@ -1,0 +1,320 @@
+// tarn60.exe: a small workstation. Started with " -REWIREDEVICE" (by the
+// module's device role, or by hand) it loads TarnReWire.dll from the
+// "Audio Hardware Drivers" folder beside it as its audio output driver, opens the
+// driver's device, the stream and every output port, and renders the test
+// pattern into every port until the mixer asks it to quit.
+//
+// Options (on the command line, or in the environment variable
+// TARN60_OPTIONS, which a mixer that launches the workstation can set):
+//   -script <steps>   requests to send, as steps (step_script.h) of
+//                     play, stop, locate:<ticks>, loop:<start>:<length>:<on>,
+//                     halt; ticks at 24576 a quarter, cycles rendered
+//   -log <path>       write what happened (render calls of port 0,
+//                     notifications, requests) to a text file at the end
+//   -timeout <ms>     give up (exit 3) when no quit request came by then
+//   -settings <app>   metrics application name (default "Tarn Pro")
+// Exit status: 0 after a clean quit; 1 bad arguments; 2 a driver step
+// failed; 3 time-out.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "driver_interfaces.h"
+#include "test_pattern.h"
+#include "transport_info.h"
+#include "step_script.h"
+
+using namespace rwdrv;
+
+namespace {
+
+typedef HRESULT(WINAPI* CreateDriverClassFn)(void**, DWORD);
+typedef HRESULT(WINAPI* MetricOpenFn)(void**, const wchar_t*, DWORD, const wchar_t*);
+typedef HRESULT(WINAPI* MetricCloseFn)(void*);
+
+constexpr int kMaxPorts = 45;
+constexpr size_t kMaxLogLines = 200000;
+
+struct LogLine {
+  char text[160];
+};
+
+struct Workstation {
+  IKxAudioDevice* device = nullptr;
+  IKxAudioPort* ports[kMaxPorts] = {};
+  int64_t nextFrame[kMaxPorts] = {};
+  int portCount = 0;
+  HANDLE quitEvent = nullptr;
+  volatile LONG cycles = 0;
+  std::vector<LogLine> log;
+  volatile LONG logCount = 0;
+  bool logging = false;
+};
+
+Workstation g_ws;
+
+void Log(const char* fmt, ...) {
+  if (!g_ws.logging) return;
+  const LONG i = InterlockedIncrement(&g_ws.logCount) - 1;
+  if (i >= static_cast<LONG>(g_ws.log.size())) return;
+  va_list ap;
+  va_start(ap, fmt);
+  _vsnprintf(g_ws.log[i].text, sizeof g_ws.log[i].text - 1, fmt, ap);
+  va_end(ap);
+}
+
+HRESULT CALLBACK OnNotify(void*, uint32_t code, uint32_t, uintptr_t arg4, uintptr_t arg5) {
+  switch (code) {
+    case NOTIFY_QUIT:
+      Log("notify quit");
+      SetEvent(g_ws.quitEvent);
+      break;
+    case NOTIFY_FORMAT_CHANGED: {
+      const auto* f = reinterpret_cast<const WaveFormat*>(arg5);
+      Log("notify format-changed rate=%u", f ? f->samplesPerSec : 0);
+      break;
+    }
+    case NOTIFY_LOCATE:
+    case NOTIFY_TRANSPORT_STOP:
+    case NOTIFY_TRANSPORT_START:
+    case NOTIFY_INFO_CHANGED: {
+      const auto* i = reinterpret_cast<const TransportInfo*>(arg5);
+      const char* name = code == NOTIFY_LOCATE ? "locate"
+                         : code == NOTIFY_TRANSPORT_STOP ? "stop"
+                         : code == NOTIFY_TRANSPORT_START ? "start" : "info";
+      Log("notify %s changes=0x%x pos=%lld sp=%lld tempo=%.3f loop=%lld..%lld on=%u", name,
+          static_cast<unsigned>(arg4), i ? i->position : 0LL, i ? i->samplePosition : 0LL,
+          i ? i->tempo : 0.0, i ? i->loopStartTicks : 0LL, i ? i->loopEndTicks : 0LL, i ? i->loopOn : 0u);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintptr_t buffer, uintptr_t frames,
+                          uintptr_t room, uintptr_t infoAddress) {
+  const uint32_t base = code & ~static_cast<uint32_t>(PORT_FIRST_IN_CYCLE_BIT);
+  if (base == PORT_OPEN) return 1;
+  if (base != PORT_RENDER_CODE) return 0;
+  const int port = static_cast<int>(cookie);
+  const auto* info = reinterpret_cast<const TransportInfo*>(infoAddress);
+  int32_t n = static_cast<int32_t>(room);
+  if (info && info->size != 0 && static_cast<int32_t>(frames) < n) n = static_cast<int32_t>(frames);
+  const int64_t start = (info && info->size != 0) ? info->samplePosition : g_ws.nextFrame[port];
+  auto* out = reinterpret_cast<float*>(buffer);
+  for (int32_t i = 0; i < n; ++i) {
+    out[2 * i] = tarn::PatternSample(2 * port, start + i);
+    out[2 * i + 1] = tarn::PatternSample(2 * port + 1, start + i);
+  }
+  g_ws.nextFrame[port] = start + n;
+  if (code & PORT_FIRST_IN_CYCLE_BIT) InterlockedIncrement(&g_ws.cycles);
+  if (port == 0)
+    Log("render code=0x%x frames=%u room=%u size=%u sp=%lld pos=%lld wrapped=%u got=%d", code,
+        static_cast<unsigned>(frames), static_cast<unsigned>(room), info ? info->size : 0,
+        info ? info->samplePosition : 0LL, info ? info->position : 0LL, info ? info->wrapped : 0u, n);
+  return n;
+}
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path, n);
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+struct Options {
+  bool rewireDevice = false;
+  std::wstring script, logPath, settingsApp = L"Tarn Pro";
+  DWORD timeoutMs = 120000;
+};
+
+bool ParseOptions(int argc, wchar_t** argv, Options* o) {
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  wchar_t env[4096];
+  const DWORD n = GetEnvironmentVariableW(L"TARN60_OPTIONS", env, 4096);
+  if (n > 0 && n < 4096) {
+    int count = 0;
+    wchar_t** extra = CommandLineToArgvW((std::wstring(L"x ") + env).c_str(), &count);
+    for (int i = 1; extra && i < count; ++i) args.push_back(extra[i]);
+    if (extra) LocalFree(extra);
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::wstring& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (_wcsicmp(a.c_str(), L"-REWIREDEVICE") == 0) {
+      o->rewireDevice = true;
+    } else if (a == L"-script" && hasValue) {
+      o->script = args[++i];
+    } else if (a == L"-log" && hasValue) {
+      o->logPath = args[++i];
+    } else if (a == L"-timeout" && hasValue) {
+      o->timeoutMs = wcstoul(args[++i].c_str(), nullptr, 10);
+    } else if (a == L"-settings" && hasValue) {
+      o->settingsApp = args[++i];
+    } else {
+      fwprintf(stderr, L"tarn60: unknown argument %ls\n", a.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+void WriteLog(const std::wstring& path) {
+  if (path.empty()) return;
+  FILE* f = _wfopen(path.c_str(), L"w");
+  if (!f) return;
+  const LONG n = g_ws.logCount < static_cast<LONG>(g_ws.log.size()) ? g_ws.logCount : g_ws.log.size();
+  for (LONG i = 0; i < n; ++i) fprintf(f, "%s\n", g_ws.log[i].text);
+  fclose(f);
+}
+
+const hosts::StepShape kSteps[] = {
+    {L"play", 0}, {L"stop", 0}, {L"locate", 1}, {L"loop", 3}, {L"halt", 0},
+};
+
+void SendStep(const hosts::Step& s) {
+  IKxAudioDevice* d = g_ws.device;
+  HRESULT st = 0;
+  if (s.name == L"play") {
+    st = d->vtbl->RequestPlay(d, 0, 0, 2, 0);
+    Log("request play st=%ld", st);
+  } else if (s.name == L"stop") {
+    st = d->vtbl->RequestStop(d, 0, 0, 0, 0);
+    Log("request stop st=%ld", st);
+  } else if (s.name == L"locate") {
+    st = d->vtbl->RequestLocate(d, s.args[0], -1, -1, 2, -1, 0);
+    Log("request locate %lld st=%ld", s.args[0], st);
+  } else if (s.name == L"loop") {
+    st = d->vtbl->RequestLocate(d, -1, s.args[0], s.args[1], 2, static_cast<int32_t>(s.args[2]), 0);
+    Log("request loop %lld %lld %lld st=%ld", s.args[0], s.args[1], s.args[2], st);
+  } else if (s.name == L"halt") {
+    st = d->vtbl->Halt(d);
+    Log("halt st=%ld", st);
+  }
+}
+
+#define CHECK(step, expr)                                                    \
+  do {                                                                       \
+    const HRESULT st_ = (expr);                                              \
+    if (st_ != 0) {                                                          \
+      fwprintf(stderr, L"tarn60: %hs failed with 0x%08lx\n", step, st_);    \
+      return 2;                                                              \
+    }                                                                        \
+  } while (0)
+
+int Run(const Options& o) {
+  const std::wstring driverPath = ExeFolder() + L"\\Audio Hardware Drivers\\TarnReWire.dll";
+  HMODULE module = LoadLibraryW(driverPath.c_str());
+  if (!module) {
+    fwprintf(stderr, L"tarn60: cannot load %ls\n", driverPath.c_str());
+    return 2;
+  }
+  auto create = reinterpret_cast<CreateDriverClassFn>(GetProcAddress(module, "KxAudioDriver_CreateDriverClass"));
+  auto metricOpen = reinterpret_cast<MetricOpenFn>(GetProcAddress(module, "KxMetric_Open"));
+  auto metricClose = reinterpret_cast<MetricCloseFn>(GetProcAddress(module, "KxMetric_Close"));
+  if (!create || !metricOpen || !metricClose) {
+    fwprintf(stderr, L"tarn60: the driver lacks its entry points\n");
+    return 2;
+  }
+  void* settings = nullptr;
+  CHECK("settings", metricOpen(&settings, o.settingsApp.c_str(), 0x06000000, nullptr));
+  IKxAudioDriverClass* cls = nullptr;
+  CHECK("driver class", create(reinterpret_cast<void**>(&cls), 0));
+  CHECK("load settings", cls->vtbl->LoadSettings(cls, settings));
+  IKxEnumAudioDevices* devices = nullptr;
+  CHECK("device enumeration", cls->vtbl->EnumDevices(cls, &devices));
+  uint32_t fetched = 0;
+  const HRESULT got = devices->vtbl->Next(reinterpret_cast<IKxEnumAudioPorts*>(devices), 1,
+                                          reinterpret_cast<void**>(&g_ws.device), &fetched);
+  devices->vtbl->Release(reinterpret_cast<IKxEnumAudioPorts*>(devices));
+  CHECK("device", got != 0 || fetched != 1 ? KX_E_FAIL : 0);
+  IKxAudioDevice* d = g_ws.device;
+  d->vtbl->EnableTransportControl(d, 1);
+  CHECK("open device", d->vtbl->Open(d));
+  WaveFormat format{};
+  CHECK("open stream", d->vtbl->OpenStream(d, &format, OnNotify, 0));
+
+  IKxEnumAudioPorts* ports = nullptr;
+  CHECK("port enumeration", d->vtbl->EnumOutputPorts(d, &ports));
+  while (g_ws.portCount < kMaxPorts) {
+    IKxAudioPort* port = nullptr;
+    if (ports->vtbl->Next(ports, 1, reinterpret_cast<void**>(&port), &fetched) != 0 || !port) break;
+    g_ws.ports[g_ws.portCount] = port;
+    WaveFormat portFormat = format;
+    const int64_t bufferTime = 0;
+    CHECK("open port", port->vtbl->Open(port, &portFormat, 0, 0, 0, &bufferTime, OnRender,
+                                        static_cast<uint32_t>(g_ws.portCount)));
+    CHECK("start port", port->vtbl->Start(port, 0));
+    ++g_ws.portCount;
+  }
+  ports->vtbl->Release(ports);
+  CHECK("prepare and run", d->vtbl->PrepareAndRun(d));
+  Log("running rate=%u ports=%d", format.samplesPerSec, g_ws.portCount);
+
+  std::vector<hosts::Step> steps;
+  std::wstring error;
+  hosts::ParseSteps(o.script, &steps, &error);
+  size_t next = 0;
+  const DWORD started = GetTickCount();
+  int result = 0;
+  for (;;) {
+    if (WaitForSingleObject(g_ws.quitEvent, 5) == WAIT_OBJECT_0) break;
+    while (next < steps.size() && static_cast<uint32_t>(g_ws.cycles) >= steps[next].atCycle)
+      SendStep(steps[next++]);
+    if (GetTickCount() - started > o.timeoutMs) {
+      fwprintf(stderr, L"tarn60: no quit request within %lu ms\n", o.timeoutMs);
+      result = 3;
+      break;
+    }
+  }
+
+  // Shutting down: halt, ports stopped and closed, stream closed, device
+  // closed, settings saved, released.
+  d->vtbl->Halt(d);
+  for (int i = 0; i < g_ws.portCount; ++i) {
+    g_ws.ports[i]->vtbl->Stop(g_ws.ports[i]);
+    g_ws.ports[i]->vtbl->Close(g_ws.ports[i]);
+  }
+  d->vtbl->CloseStream(d);
+  d->vtbl->Close(d);
+  const HRESULT saved = cls->vtbl->SaveSettings(cls);
+  for (int i = 0; i < g_ws.portCount; ++i) g_ws.ports[i]->vtbl->Release(g_ws.ports[i]);
+  d->vtbl->Release(d);
+  cls->vtbl->Release(cls);
+  metricClose(settings);
+  Log("quit cycles=%ld saved=%ld", g_ws.cycles, saved);
+  if (result == 0 && saved != 0) {
+    fwprintf(stderr, L"tarn60: saving the settings failed with 0x%08lx\n", saved);
+    result = 2;
+  }
+  return result;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, &o)) return 1;
+  std::vector<hosts::Step> steps;
+  std::wstring error;
+  if (!hosts::ParseSteps(o.script, &steps, &error) ||
+      !hosts::CheckSteps(steps, kSteps, sizeof kSteps / sizeof kSteps[0], &error)) {
+    fwprintf(stderr, L"tarn60: %ls\n", error.c_str());
+    return 1;
+  }
+  if (!o.rewireDevice) {
+    fwprintf(stderr, L"tarn60: start with -REWIREDEVICE to run as a ReWire device\n");
+    return 1;
+  }
+  g_ws.logging = !o.logPath.empty();
+  if (g_ws.logging) g_ws.log.resize(kMaxLogLines);
+  g_ws.quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const int result = Run(o);
+  WriteLog(o.logPath);
+  return result;
+}

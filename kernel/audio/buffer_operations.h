@@ -1,0 +1,36 @@
+// Buffer and channel operations on interleaved buffers described by a wave
+// format record. Pure computation (see sample_layout.h); statuses are the
+// system's HRESULT values. Counts are frames.
+#pragma once
+#include <cstdint>
+
+#include "wave_format.h"
+
+namespace kx::audio {
+
+constexpr int32_t kOk = 0;
+constexpr int32_t kFail = int32_t(0x80004005);
+constexpr int32_t kNotImpl = int32_t(0x80004001);
+constexpr int32_t kInvalidArg = int32_t(0x80070057);
+
+int32_t FillSilence(const WaveFormat& f, void* buffer, uint32_t frames);
+int32_t FillSilenceChannel(const WaveFormat& f, void* buffer, uint32_t channel, uint32_t frames);
+int32_t MuteChannel(void* buffer, const WaveFormat& f, uint32_t channel, uint32_t frames);
+int32_t CopyChannelToChannel(void* buffer, const WaveFormat& f, uint32_t from, uint32_t to, uint32_t frames);
+int32_t CopyChannelToAll(void* dst, const void* src, const WaveFormat& srcFormat, const WaveFormat& dstFormat,
+                         uint32_t srcChannel, uint32_t frames);
+int32_t SwapStereoChannels(void* buffer, const WaveFormat& f, uint32_t frames);
+int32_t CopySwapStereoChannels(void* dst, const void* src, const WaveFormat& f, uint32_t frames);
+int32_t FillWithSample(const WaveFormat& dstFormat, void* dst, const WaveFormat& sampleFormat,
+                       const void* sampleFrame, uint32_t frames);
+int32_t ExtractChannel(void* monoDst, uint32_t channel, const void* src, const WaveFormat& f, uint32_t frames);
+int32_t MonoChannel(void* dst, const void* src, const WaveFormat& f, uint32_t frames);
+int32_t ChannelChange(void* dst, uint32_t dstChannels, const void* src, const WaveFormat& srcFormat,
+                      uint32_t frames, bool average);
+int32_t CopyChannelToMultiMono(void* dst, uint32_t dstChannels, const void* src, uint32_t srcChannels,
+                               uint32_t srcChannel, uint32_t frames, uint32_t type);
+int32_t DeInterleave(void* left, void* right, const void* src, uint32_t type, uint32_t frames, uint32_t cpuSupport);
+int32_t Interleave(void* dst, const void* left, const void* right, uint32_t type, uint32_t frames,
+                   uint32_t cpuSupport);
+
+}  // namespace kx::audio

@@ -1,0 +1,166 @@
+// Splitting a stereo buffer into two mono buffers and back. Samples move
+// unchanged; 4-byte samples have processor-specific loops that move the
+// same bytes.
+#include <mmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstring>
+
+#include "buffer_operations.h"
+#include "sample_layout.h"
+
+namespace kx::audio {
+namespace {
+
+constexpr uint32_t kMmx = 0x10, kSse = 0x20;
+
+// An MMX quadword at any address, moved with movq (a byte copy would go
+// through the floating-point stack, which MMX code shares).
+typedef __m64 UnalignedM64 __attribute__((aligned(1), may_alias));
+
+template <size_t Size>
+void SplitPlain(uint8_t* l, uint8_t* r, const uint8_t* s, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    std::memcpy(l + i * Size, s + 2 * i * Size, Size);
+    std::memcpy(r + i * Size, s + (2 * i + 1) * Size, Size);
+  }
+}
+
+template <size_t Size>
+void JoinPlain(uint8_t* d, const uint8_t* l, const uint8_t* r, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    std::memcpy(d + 2 * i * Size, l + i * Size, Size);
+    std::memcpy(d + (2 * i + 1) * Size, r + i * Size, Size);
+  }
+}
+
+// MMX: two frames of 4-byte samples per step.
+__attribute__((target("mmx"))) void SplitMmx(uint8_t* l, uint8_t* r, const uint8_t* s, size_t frames) {
+  size_t i = 0;
+  for (; i + 2 <= frames; i += 2) {
+    const __m64 a = *reinterpret_cast<const UnalignedM64*>(s + 8 * i);
+    const __m64 b = *reinterpret_cast<const UnalignedM64*>(s + 8 * i + 8);
+    *reinterpret_cast<UnalignedM64*>(l + 4 * i) = _mm_unpacklo_pi32(a, b);
+    *reinterpret_cast<UnalignedM64*>(r + 4 * i) = _mm_unpackhi_pi32(a, b);
+  }
+  _mm_empty();
+  SplitPlain<4>(l + 4 * i, r + 4 * i, s + 8 * i, frames - i);
+}
+
+__attribute__((target("mmx"))) void JoinMmx(uint8_t* d, const uint8_t* l, const uint8_t* r, size_t frames) {
+  size_t i = 0;
+  for (; i + 2 <= frames; i += 2) {
+    const __m64 a = *reinterpret_cast<const UnalignedM64*>(l + 4 * i);
+    const __m64 b = *reinterpret_cast<const UnalignedM64*>(r + 4 * i);
+    *reinterpret_cast<UnalignedM64*>(d + 8 * i) = _mm_unpacklo_pi32(a, b);
+    *reinterpret_cast<UnalignedM64*>(d + 8 * i + 8) = _mm_unpackhi_pi32(a, b);
+  }
+  _mm_empty();
+  JoinPlain<4>(d + 8 * i, l + 4 * i, r + 4 * i, frames - i);
+}
+
+// SSE: eight frames of floats per step; all three buffers 16-byte aligned.
+__attribute__((target("sse"))) KX_SIMD_ENTRY void SplitSse(uint8_t* l, uint8_t* r, const uint8_t* s, size_t frames) {
+  auto* L = reinterpret_cast<float*>(l);
+  auto* R = reinterpret_cast<float*>(r);
+  auto* S = reinterpret_cast<const float*>(s);
+  size_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    __m128 a = _mm_load_ps(S + 2 * i), b = _mm_load_ps(S + 2 * i + 4);
+    __m128 c = _mm_load_ps(S + 2 * i + 8), d = _mm_load_ps(S + 2 * i + 12);
+    _mm_store_ps(L + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(R + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm_store_ps(L + i + 4, _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(R + i + 4, _mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  SplitPlain<4>(l + 4 * i, r + 4 * i, s + 8 * i, frames - i);
+}
+
+__attribute__((target("sse"))) KX_SIMD_ENTRY void JoinSse(uint8_t* d, const uint8_t* l, const uint8_t* r, size_t frames) {
+  auto* D = reinterpret_cast<float*>(d);
+  auto* L = reinterpret_cast<const float*>(l);
+  auto* R = reinterpret_cast<const float*>(r);
+  size_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    __m128 a = _mm_load_ps(L + i), b = _mm_load_ps(R + i);
+    __m128 c = _mm_load_ps(L + i + 4), e = _mm_load_ps(R + i + 4);
+    _mm_store_ps(D + 2 * i, _mm_unpacklo_ps(a, b));
+    _mm_store_ps(D + 2 * i + 4, _mm_unpackhi_ps(a, b));
+    _mm_store_ps(D + 2 * i + 8, _mm_unpacklo_ps(c, e));
+    _mm_store_ps(D + 2 * i + 12, _mm_unpackhi_ps(c, e));
+  }
+  JoinPlain<4>(d + 8 * i, l + 4 * i, r + 4 * i, frames - i);
+}
+
+bool Aligned16(const void* a, const void* b, const void* c) {
+  return ((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b) | reinterpret_cast<uintptr_t>(c)) & 15) == 0;
+}
+
+enum class Loop { kPlain, kMmx, kSse };
+
+// The loop for 4-byte samples: MMX for 32-bit integers; for floats SSE when
+// all three buffers are aligned, else MMX; the unpacked 24-bit type and
+// processors without the extensions use the plain loop.
+Loop LoopFor(uint32_t type, uint32_t cpu, const void* a, const void* b, const void* c) {
+  if (type == kPcm32) return (cpu & kMmx) ? Loop::kMmx : Loop::kPlain;
+  if (type != kFloat32) return Loop::kPlain;
+  const bool aligned = Aligned16(a, b, c);
+  if (aligned && (cpu & kSse)) return Loop::kSse;
+  if (!aligned && (cpu & kMmx)) return Loop::kMmx;
+  return Loop::kPlain;
+}
+
+// Bytes per sample of the types these operations move; 0 for the others.
+uint32_t StereoSampleBytes(uint32_t type) {
+  switch (type) {
+    case kPcm8: return 1;
+    case kPcm16: return 2;
+    case kPcm32:
+    case kFloat32:
+    case kPcm24Unpacked: return 4;
+    case kFloat64: return 8;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int32_t DeInterleave(void* left, void* right, const void* src, uint32_t type, uint32_t frames, uint32_t cpu) {
+  auto* l = static_cast<uint8_t*>(left);
+  auto* r = static_cast<uint8_t*>(right);
+  auto* s = static_cast<const uint8_t*>(src);
+  switch (StereoSampleBytes(type)) {
+    case 1: SplitPlain<1>(l, r, s, frames); return kOk;
+    case 2: SplitPlain<2>(l, r, s, frames); return kOk;
+    case 8: SplitPlain<8>(l, r, s, frames); return kOk;
+    case 4:
+      switch (LoopFor(type, cpu, left, right, src)) {
+        case Loop::kSse: SplitSse(l, r, s, frames); break;
+        case Loop::kMmx: SplitMmx(l, r, s, frames); break;
+        case Loop::kPlain: SplitPlain<4>(l, r, s, frames); break;
+      }
+      return kOk;
+    default: return kNotImpl;
+  }
+}
+
+int32_t Interleave(void* dst, const void* left, const void* right, uint32_t type, uint32_t frames, uint32_t cpu) {
+  auto* d = static_cast<uint8_t*>(dst);
+  auto* l = static_cast<const uint8_t*>(left);
+  auto* r = static_cast<const uint8_t*>(right);
+  switch (StereoSampleBytes(type)) {
+    case 1: JoinPlain<1>(d, l, r, frames); return kOk;
+    case 2: JoinPlain<2>(d, l, r, frames); return kOk;
+    case 8: JoinPlain<8>(d, l, r, frames); return kOk;
+    case 4:
+      switch (LoopFor(type, cpu, dst, left, right)) {
+        case Loop::kSse: JoinSse(d, l, r, frames); break;
+        case Loop::kMmx: JoinMmx(d, l, r, frames); break;
+        case Loop::kPlain: JoinPlain<4>(d, l, r, frames); break;
+      }
+      return kOk;
+    default: return kNotImpl;
+  }
+}
+
+}  // namespace kx::audio

@@ -1,0 +1,155 @@
+// Bitmap helpers: recolouring the background of toolbar art, transparency
+// masks, and the small "marker" shape drawn in a colour with a darker
+// outline and a lighter highlight.
+#include "kx.h"
+
+namespace {
+
+// A memory device context compatible with dc (or the screen), released
+// with the bitmap it was given selected out again.
+class MemoryDC {
+ public:
+  explicit MemoryDC(HDC like) : dc_(CreateCompatibleDC(like)) {}
+  ~MemoryDC() {
+    if (old_) SelectObject(dc_, old_);
+    if (dc_) DeleteDC(dc_);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  bool Select(HGDIOBJ object) {
+    if (!dc_) return false;
+    HGDIOBJ prev = SelectObject(dc_, object);
+    if (!prev || prev == HGDI_ERROR) return false;
+    if (!old_) old_ = prev;
+    return true;
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+// Raster operations: DSPDxax takes the brush where the source is set and
+// keeps the destination elsewhere; DSna clears the destination where the
+// source is set.
+constexpr DWORD kRopBrushWhereSource = 0x00E20746;
+constexpr DWORD kRopClearWhereSource = 0x00220326;
+
+// A monochrome mask of dc's w x h area: white where the pixel is key.
+HBITMAP MaskOf(HDC dc, int w, int h, COLORREF key) {
+  HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
+  if (!mask) return nullptr;
+  MemoryDC m(dc);
+  if (!m.Select(mask)) {
+    DeleteObject(mask);
+    return nullptr;
+  }
+  const COLORREF oldBk = SetBkColor(dc, key);
+  BitBlt(m.get(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  SetBkColor(dc, oldBk);
+  return mask;
+}
+
+// Colour with each component moved: factor / 3 of the way (negative: to 0).
+COLORREF Shade(COLORREF c, bool lighter) {
+  auto f = [lighter](int x) { return lighter ? x + (255 - x) / 3 : x * 2 / 3; };
+  return RGB(f(GetRValue(c)), f(GetGValue(c)), f(GetBValue(c)));
+}
+
+class GdiObject {
+ public:
+  explicit GdiObject(HGDIOBJ o) : o_(o) {}
+  ~GdiObject() {
+    if (o_) DeleteObject(o_);
+  }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+  HGDIOBJ get() const { return o_; }
+
+ private:
+  HGDIOBJ o_;
+};
+
+}  // namespace
+
+KX_EXTERN_C BOOL KXAPI KxBitmapColorTranslate(HDC dc, const BITMAP* bitmap, COLORREF colour) {
+  if (!dc || !bitmap) return FALSE;
+  if (bitmap->bmBitsPixel * bitmap->bmPlanes == 1) return TRUE;
+  const COLORREF key = GetPixel(dc, 0, 0);
+  if (key == CLR_INVALID || key == colour) return TRUE;
+  const int w = bitmap->bmWidth, h = bitmap->bmHeight;
+  GdiObject mask(MaskOf(dc, w, h, key));
+  GdiObject brush(CreateSolidBrush(colour));
+  if (!mask.get() || !brush.get()) return FALSE;
+  MemoryDC m(dc);
+  if (!m.Select(mask.get())) return FALSE;
+  const COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255)), oldText = SetTextColor(dc, RGB(0, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, brush.get());
+  BitBlt(dc, 0, 0, w, h, m.get(), 0, 0, kRopBrushWhereSource);
+  SelectObject(dc, oldBrush);
+  SetBkColor(dc, oldBk);
+  SetTextColor(dc, oldText);
+  return TRUE;
+}
+
+KX_EXTERN_C HBITMAP KXAPI KxCreateBitmapMask(HDC dc, HBITMAP bitmap, COLORREF transparent) {
+  BITMAP bm = {};
+  if (!bitmap || !GetObjectW(bitmap, sizeof(bm), &bm)) return nullptr;
+  MemoryDC image(dc);
+  if (!image.Select(bitmap)) return nullptr;
+  HBITMAP mask = MaskOf(image.get(), bm.bmWidth, bm.bmHeight, transparent);
+  if (!mask) return nullptr;
+  MemoryDC m(dc);
+  if (m.Select(mask)) {
+    SetBkColor(image.get(), RGB(255, 255, 255));
+    SetTextColor(image.get(), RGB(0, 0, 0));
+    BitBlt(image.get(), 0, 0, bm.bmWidth, bm.bmHeight, m.get(), 0, 0, kRopClearWhereSource);
+  }
+  return mask;
+}
+
+KX_EXTERN_C int KXAPI KxMarker_Create(HDC dc, const RECT* rect, int type, COLORREF colour, int notch) {
+  if (!dc || !rect || type < 0 || type > 7) return 0;
+  const LONG l = rect->left, t = rect->top, r = rect->right - 1, b = rect->bottom - 1;
+  const LONG width = r - l, height = b - t;
+  LONG d = height - notch;
+  if (d < 0) d = 0;
+  if (d > width) d = width;
+  const LONG dv = d > height ? height : d;  // the same depth, kept inside vertically
+  POINT pts[5];
+  int n = 0;
+  switch (type & 3) {
+    case 0:  // bottom-left corner cut
+      pts[n++] = {l, t}, pts[n++] = {r, t}, pts[n++] = {r, b}, pts[n++] = {l + d, b}, pts[n++] = {l, b - dv};
+      break;
+    case 1:  // bottom-right corner cut
+      pts[n++] = {l, t}, pts[n++] = {r, t}, pts[n++] = {r, b - dv}, pts[n++] = {r - d, b}, pts[n++] = {l, b};
+      break;
+    case 2:  // top edge sloping down to the left
+      pts[n++] = {l, t + dv}, pts[n++] = {r, t}, pts[n++] = {r, b}, pts[n++] = {l, b};
+      break;
+    default:  // top edge sloping down to the right
+      pts[n++] = {l, t}, pts[n++] = {r, t + dv}, pts[n++] = {r, b}, pts[n++] = {l, b};
+      break;
+  }
+  GdiObject fill(CreateSolidBrush(colour));
+  GdiObject outline(CreatePen(PS_SOLID, 1, Shade(colour, false)));
+  GdiObject light(CreatePen(PS_SOLID, 1, Shade(colour, true)));
+  HGDIOBJ oldBrush = SelectObject(dc, fill.get());
+  HGDIOBJ oldPen = SelectObject(dc, outline.get());
+  Polygon(dc, pts, n);
+  // Highlight along the left and top edges, just inside the outline.
+  SelectObject(dc, light.get());
+  MoveToEx(dc, l + 1, b - 1, nullptr);
+  LineTo(dc, l + 1, t + 1);
+  LineTo(dc, r, t + 1);
+  if (type >= 4) {
+    RECT inner = {l + 2, t + 2, r - 1, b - 1};
+    if (notch > 0 && t + notch < inner.bottom) inner.bottom = t + notch;
+    if (inner.right > inner.left && inner.bottom > inner.top) FillRect(dc, &inner, KxGetUIBrush(15));
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  return 0;
+}

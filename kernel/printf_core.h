@@ -1,0 +1,87 @@
+// Formatter core of KxVPrintF: the directive parser, the two directive
+// families ("%" plain, "$" locale), the parenthesised forms and the plain
+// printf-style printing of numbers, strings and characters.
+//
+// Everything that depends on the locale or the process (separators, grouped
+// number text, tokens, code-page conversion) comes in through Env, so the
+// core itself makes no system call.
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+
+#include "time/number_format.h"
+
+namespace kx {
+namespace fmt {
+
+// Bounded output: keeps at most cap - 1 characters and always terminates
+// (cap 0: nothing is written). Characters beyond the bound are dropped.
+class Output {
+ public:
+  Output(wchar_t* buffer, size_t cap) : buf_(buffer), cap_(cap) {
+    if (cap_) buf_[0] = 0;
+  }
+  void Put(wchar_t c) {
+    if (n_ + 1 < cap_) {
+      buf_[n_++] = c;
+      buf_[n_] = 0;
+    }
+  }
+  void Append(const wchar_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) Put(text[i]);
+  }
+  size_t size() const { return n_; }
+  // Room left for text, terminator included (0 when full).
+  size_t room() const { return cap_ > n_ ? cap_ - n_ : 0; }
+  wchar_t* tail() { return buf_ + n_; }
+  void Grow(size_t written) { n_ += written; }  // after writing into tail() within room()
+
+ private:
+  wchar_t* buf_;
+  size_t cap_;
+  size_t n_ = 0;
+};
+
+// The separators of the "!", "&", "*", "," and ":" conversions.
+struct Separators {
+  const wchar_t* decimal;
+  const wchar_t* list;
+  const wchar_t* time;
+  const wchar_t* smpte_whole;
+  const wchar_t* smpte_nondrop;
+  const wchar_t* smpte_drop;
+  const wchar_t* measure_beat;
+  const wchar_t* beat_tick;
+};
+
+struct Env {
+  Separators separators;
+  // Locale number text (see FormatLocaleNumber).
+  size_t (*format_number)(const wchar_t* number, size_t length, wchar_t* out, size_t capacity, NumberStyle style,
+                          int fraction_digits);
+  // Appends the value of the token name[0, length) and returns true, or
+  // returns false for an unknown name.
+  bool (*token)(const wchar_t* name, size_t length, Output& out);
+  // Converts a narrow text of the system code page (length bytes) into out
+  // of capacity characters; returns the characters written.
+  size_t (*widen)(const char* text, size_t length, wchar_t* out, size_t capacity);
+};
+
+enum class Mode {
+  kFormat,  // a format with its arguments
+  kText,    // text that is not a format: no argument is taken, "%" is an
+            // ordinary character; tokens and argument-free "$" forms work
+};
+
+// Most characters a directive collects after its introducer.
+constexpr size_t kDirectiveChars = 259;
+// Scratch for one printed number, terminator included.
+constexpr size_t kScratchChars = 260;
+// Most characters one "s" or "c" directive writes.
+constexpr size_t kStringChars = 1024;
+
+// Formats into out. args is read only in kFormat mode (may be null in kText).
+void Format(Output& out, const wchar_t* format, va_list* args, const Env& env, Mode mode);
+
+}  // namespace fmt
+}  // namespace kx

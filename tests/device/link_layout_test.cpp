@@ -1,0 +1,81 @@
+// The shared block's arithmetic and the link messages' encoding.
+#include <gtest/gtest.h>
+
+#include "link_messages.h"
+#include "shared_block.h"
+
+namespace {
+
+struct LayoutCase {
+  uint32_t granularity, channels;
+  int64_t frames;
+  uint32_t header, block, lastChannelOffset;
+};
+
+TEST(BlockLayout, HeaderAreaBlockSizeAndChannelOffsets) {
+  const LayoutCase cases[] = {
+      // default ten channels, 512 frames: header 65536, 86016 rounded up
+      {65536, 10, 512, 65536, 131072, 65536 + 9 * 512 * 4},
+      // 90 channels, 8192 frames: already a multiple of the granularity
+      {65536, 90, 8192, 65536, 65536 + 2949120, 65536 + 89 * 8192 * 4},
+      // a granularity that divides the header keeps it at its own size... of at least 1140
+      {4096, 1, 1, 4096, 8192, 4096},
+      {1140, 2, 100, 1140, 2280, 1140 + 400},
+  };
+  for (const auto& c : cases) {
+    kx::BlockLayout layout{};
+    ASSERT_TRUE(kx::ComputeBlockLayout(c.granularity, c.channels, c.frames, &layout)) << c.channels;
+    EXPECT_EQ(c.header, layout.headerArea);
+    EXPECT_EQ(c.block, layout.blockSize);
+    EXPECT_EQ(c.lastChannelOffset, layout.ChannelOffset(c.channels - 1));
+    EXPECT_LE(layout.ChannelOffset(c.channels - 1) + layout.ChannelBytes(), layout.blockSize);
+  }
+}
+
+TEST(BlockLayout, RefusesWhatCannotBeMade) {
+  const LayoutCase cases[] = {
+      {65536, 10, 0, 0, 0, 0},              // no frames
+      {65536, 10, -5, 0, 0, 0},             // negative frames
+      {65536, 0, 512, 0, 0, 0},             // no channels
+      {65536, 257, 512, 0, 0, 0},           // more channels than the records carry
+      {0, 10, 512, 0, 0, 0},                // no granularity
+      {65536, 256, 0x7fffffff, 0, 0, 0},    // beyond the largest block
+      {1128, 2, 16, 0, 0, 0},               // no room for the cycle-number words
+  };
+  for (const auto& c : cases) {
+    kx::BlockLayout layout{};
+    EXPECT_FALSE(kx::ComputeBlockLayout(c.granularity, c.channels, c.frames, &layout))
+        << c.granularity << " " << c.channels << " " << c.frames;
+  }
+}
+
+TEST(LinkMessages, TransportRequestsBecomeEventsAndShortOnesAreDropped) {
+  uint8_t bytes[16];
+  MixerEvent e;
+  ASSERT_TRUE(kx::TransportRequestToEvent(bytes, kx::EncodeReposition(-7680, bytes), &e));
+  EXPECT_EQ(EVENT_REQUEST_REPOSITION, e.type);
+  EXPECT_EQ(-7680, e.first);
+  EXPECT_FALSE(kx::TransportRequestToEvent(bytes, 7, &e));
+
+  ASSERT_TRUE(kx::TransportRequestToEvent(bytes, kx::EncodeLoop(100, 200, 0x101, bytes), &e));
+  EXPECT_EQ(EVENT_REQUEST_LOOP, e.type);
+  EXPECT_EQ(100, e.first);
+  EXPECT_EQ(200, e.second);
+  EXPECT_EQ(1, e.loopOn);  // the byte at 12
+  EXPECT_FALSE(kx::TransportRequestToEvent(bytes, 15, &e));
+
+  const struct { uint8_t code; bool event; uint16_t type; } codes[] = {
+      {MSG_REQUEST_STOP, true, EVENT_REQUEST_STOP}, {MSG_REQUEST_PLAY, true, EVENT_REQUEST_PLAY},
+      {MSG_STREAM_START, false, 0}, {MSG_STREAM_STOP, false, 0}, {MSG_RENDER_CYCLE, false, 0},
+      {MSG_PANEL_INACTIVE, false, 0}, {0, false, 0}, {255, false, 0}};
+  for (const auto& c : codes) {
+    bytes[0] = c.code;
+    EXPECT_EQ(c.event, kx::TransportRequestToEvent(bytes, 1, &e)) << int(c.code);
+    if (c.event) {
+      EXPECT_EQ(c.type, e.type);
+    }
+  }
+  EXPECT_FALSE(kx::TransportRequestToEvent(bytes, 0, &e));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Interface colours, brushes, pens, fonts and cursors through the module's
+// exports, on the suite's real display.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include "kx.h"
+
+namespace {
+
+COLORREF BrushColour(HBRUSH b) {
+  LOGBRUSH lb = {};
+  GetObjectW(b, sizeof(lb), &lb);
+  return lb.lbColor;
+}
+
+LOGPEN PenOf(HPEN p) {
+  LOGPEN lp = {};
+  GetObjectW(p, sizeof(lp), &lp);
+  return lp;
+}
+
+LOGFONTW FontOf(HFONT f) {
+  LOGFONTW lf = {};
+  GetObjectW(f, sizeof(lf), &lf);
+  return lf;
+}
+
+// Restores an interface colour entry when the test ends.
+class ColourEntry {
+ public:
+  explicit ColourEntry(int index) : index_(index), saved_(KxGetUIColorAbsolute(index)) {}
+  ~ColourEntry() { KxSetUIColor(index_, saved_); }
+
+ private:
+  int index_;
+  COLORREF saved_;
+};
+
+TEST(InterfaceColour, BuiltInDefaultSurvivesAChangedEntry) {
+  ColourEntry keep(130);
+  EXPECT_EQ(KxGetUIColorAbsolute(130), 0x578EDBu);
+  ASSERT_TRUE(KxSetUIColor(130, 0));
+  EXPECT_EQ(KxGetUIColorAbsolute(130), 0u);
+  EXPECT_EQ(KxGetUIColorAbsolute(-130), 0x578EDBu);
+}
+
+TEST(InterfaceColour, OnlyInterfaceIndicesCanBeSet) {
+  ColourEntry a(100), b(161);
+  const struct {
+    int index;
+    BOOL ok;
+  } cases[] = {{99, FALSE}, {100, TRUE}, {161, TRUE}, {162, FALSE}, {-130, FALSE}, {5, FALSE}};
+  for (const auto& c : cases) EXPECT_EQ(KxSetUIColor(c.index, 0x123456), c.ok) << c.index;
+  EXPECT_EQ(KxGetUIColorAbsolute(162), COLORREF(-1));
+  EXPECT_EQ(KxGetUIColorAbsolute(161), 0x123456u);
+}
+
+TEST(InterfaceColour, SystemEntriesResolveToTheSystemColour) {
+  ColourEntry keep(140);
+  ASSERT_TRUE(KxSetUIColor(140, KXCOLOR_SYSTEM + COLOR_WINDOW));
+  EXPECT_EQ(KxGetUIColorAbsolute(140), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(KxGetUIColorAbsolute(COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE));
+  // A softened system colour is the system colour unless it is a mid grey.
+  ASSERT_TRUE(KxSetUIColor(140, KXCOLOR_SOFTENED + COLOR_WINDOWTEXT));
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  const DWORD hls = KxRGBtoHSL(text);
+  const DWORD lum = (hls >> 16) & 0xFF, sat = (hls >> 8) & 0xFF;
+  if (sat >= 20 || lum <= 90 || lum >= 150) {
+    EXPECT_EQ(KxGetUIColorAbsolute(140), text);
+  }
+}
+
+TEST(InterfaceColour, HlsExportsRoundTripWhiteAndRed) {
+  EXPECT_EQ(KxRGBtoHSL(RGB(255, 0, 0)), 0u | (240u << 8) | (120u << 16));
+  EXPECT_EQ(KxHSLtoRGB(KxRGBtoHSL(RGB(255, 0, 0))), RGB(255, 0, 0));
+  EXPECT_EQ(KxHSLtoRGB(KxRGBtoHSL(RGB(255, 255, 255))), RGB(255, 255, 255));
+}
+
+TEST(InterfaceBrush, EveryColourOfTheTableHasItsOwnCachedBrush) {
+  HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
+  for (int index : {0, 24, 100, 130, 160, 161}) {
+    HBRUSH b = KxGetUIBrush(index);
+    ASSERT_NE(b, black) << index;
+    EXPECT_EQ(KxGetUIBrush(index), b) << index;
+    EXPECT_EQ(BrushColour(b), KxGetUIColor(index)) << index;
+  }
+  for (int index : {25, 99, 162, 9999, 10017, -1}) EXPECT_EQ(KxGetUIBrush(index), black) << index;
+}
+
+TEST(InterfaceBrush, PatternBrushesAreDistinctPatterns) {
+  LOGBRUSH art = {};
+  ASSERT_TRUE(GetObjectW(KxGetUIBrush(KXBRUSH_PATTERN_BITMAP), sizeof(art), &art));  // the kernel's bitmap 101
+  EXPECT_EQ(art.lbStyle, UINT(BS_PATTERN));
+  HBRUSH seen[16];
+  for (int i = 0; i < 16; ++i) {
+    seen[i] = KxGetUIBrush(KXBRUSH_PATTERN_FIRST + i);
+    LOGBRUSH lb = {};
+    ASSERT_TRUE(GetObjectW(seen[i], sizeof(lb), &lb));
+    EXPECT_EQ(lb.lbStyle, UINT(BS_PATTERN)) << i;
+    for (int j = 0; j < i; ++j) EXPECT_NE(seen[i], seen[j]);
+  }
+}
+
+TEST(InterfacePen, StylesAndTheLastColourOfTheTable) {
+  HPEN black = HPEN(GetStockObject(BLACK_PEN));
+  const struct {
+    int style;
+    UINT penStyle;
+  } styles[] = {{0, PS_SOLID}, {1, PS_DASH}, {2, PS_DOT}};
+  for (const auto& s : styles) {
+    for (int index : {0, 100, 161}) {
+      HPEN p = KxGetUIPenWithStyle(index, s.style);
+      ASSERT_NE(p, black);
+      EXPECT_EQ(KxGetUIPenWithStyle(index, s.style), p);
+      const LOGPEN lp = PenOf(p);
+      EXPECT_EQ(lp.lopnStyle, s.penStyle);
+      EXPECT_EQ(lp.lopnWidth.x, 1);
+      if (s.style < 2) {
+        EXPECT_EQ(lp.lopnColor, KxGetUIColor(index));
+      }
+    }
+  }
+  // The dotted pen is lighter: its luminance lies halfway to white.
+  const DWORD base = KxRGBtoHSL(KxGetUIColor(100)), dotted = KxRGBtoHSL(PenOf(KxGetUIPenWithStyle(100, 2)).lopnColor);
+  EXPECT_GT((dotted >> 16) & 0xFF, (base >> 16) & 0xFF);
+  for (int style : {-1, 3}) EXPECT_EQ(KxGetUIPenWithStyle(100, style), black);
+  EXPECT_EQ(KxGetUIPenWithStyle(162, 0), black);
+}
+
+TEST(InterfaceFont, CachedKindsAreKeptStockKindsAreCopies) {
+  HFONT ui = KxGetUIFont(KXFONT_UI);
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(KxGetUIFont(KXFONT_UI), ui);
+  HFONT a = KxGetUIFont(17), b = KxGetUIFont(17);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, HFONT(GetStockObject(DEFAULT_GUI_FONT)));
+  EXPECT_EQ(FontOf(a).lfHeight, FontOf(HFONT(GetStockObject(DEFAULT_GUI_FONT))).lfHeight);
+  DeleteObject(a);
+  DeleteObject(b);
+  EXPECT_EQ(KxGetUIFont(999), HFONT(GetStockObject(DEFAULT_GUI_FONT)));
+}
+
+TEST(InterfaceFont, KindsCarryTheirWeightFaceAndStyle) {
+  const LOGFONTW gui = FontOf(HFONT(GetStockObject(DEFAULT_GUI_FONT)));
+  const struct {
+    int kind;
+    LONG weight;
+    BYTE italic;
+    const wchar_t* face;  // null: not checked
+  } cases[] = {
+      {KXFONT_UI, FW_NORMAL, 0, nullptr},         {KXFONT_UI_BOLD, FW_BOLD, 0, nullptr},
+      {KXFONT_GUI_ITALIC, FW_NORMAL, 1, gui.lfFaceName}, {KXFONT_GUI_ITALIC_BOLD, FW_BOLD, 1, gui.lfFaceName},
+      {KXFONT_FIXED, FW_NORMAL, 0, L"Courier New"}, {KXFONT_UI_16, FW_MEDIUM, 0, nullptr},
+      {KXFONT_UI_12_BOLD, FW_BOLD, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    const LOGFONTW lf = FontOf(KxGetUIFont(c.kind));
+    EXPECT_EQ(lf.lfWeight, c.weight) << c.kind;
+    EXPECT_EQ(lf.lfItalic, c.italic) << c.kind;
+    if (c.face) {
+      EXPECT_STREQ(lf.lfFaceName, c.face) << c.kind;
+    }
+  }
+  EXPECT_EQ(FontOf(KxGetUIFont(KXFONT_UI)).lfHeight, gui.lfHeight);
+  const LONG title = FontOf(KxGetUIFont(KXFONT_ICONTITLE)).lfWeight;
+  EXPECT_EQ(FontOf(KxGetUIFont(KXFONT_ICONTITLE_BOLD)).lfWeight, title >= FW_BOLD ? FW_EXTRABOLD : FW_BOLD);
+}
+
+TEST(InterfaceFont, SizesAreMeasuredOnceAndOnlyForKnownKinds) {
+  const SIZE* s = KxGetUIFontSize(KXFONT_UI);
+  ASSERT_NE(s, nullptr);
+  EXPECT_GT(s->cx, 0);
+  EXPECT_GT(s->cy, 0);
+  EXPECT_EQ(KxGetUIFontSize(KXFONT_UI), s);
+  SIZE direct = {};
+  ASSERT_TRUE(KxGetFontSize(KxGetUIFont(KXFONT_UI), &direct));
+  EXPECT_EQ(direct.cx, s->cx);
+  EXPECT_EQ(direct.cy, s->cy);
+  EXPECT_NE(KxGetUIFontSize(17), nullptr);
+  EXPECT_EQ(KxGetUIFontSize(999), nullptr);
+  EXPECT_EQ(KxGetUIFontSize(18), nullptr);
+}
+
+TEST(InterfaceFont, TextExtentOfTheWholeTextAndOfAPrefix) {
+  HFONT f = KxGetUIFont(KXFONT_UI);
+  SIZE whole = {}, all = {}, prefix = {};
+  ASSERT_TRUE(KxGetTextExtent(f, L"WWWiii", 0, &whole));
+  ASSERT_TRUE(KxGetTextExtent(f, L"WWWiii", 6, &all));
+  ASSERT_TRUE(KxGetTextExtent(f, L"WWWiii", 3, &prefix));
+  EXPECT_EQ(whole.cx, all.cx);
+  EXPECT_LT(prefix.cx, whole.cx);
+  EXPECT_GT(prefix.cx, 0);
+}
+
+TEST(InterfaceCursor, EverySystemIdHasItsOwnSlot) {
+  const int ids[] = {0x7F00, 0x7F01, 0x7F02, 0x7F03, 0x7F04, 32642, 32643, 32644,
+                     32645,  32646,  32648,  32649,  32650,  32651};
+  for (int id : ids) {
+    HCURSOR system = LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+    if (!system) continue;  // an id the system has no cursor for
+    EXPECT_EQ(KxGetUICursor(id), system) << id;
+  }
+  // The last id of each range does not disturb the first slot.
+  EXPECT_EQ(KxGetUICursor(0x7F00), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+TEST(InterfaceCursor, ApplicationCursorsComeFromTheProgramOthersAreTheArrow) {
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  HCURSOR own = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(120));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(KxGetUICursor(120), own);
+  EXPECT_NE(own, arrow);
+  for (int id : {150, 99, 0, 58, -1, 0x7F0F, 32652, 121}) EXPECT_EQ(KxGetUICursor(id), arrow) << id;
+}
+
+}  // namespace
