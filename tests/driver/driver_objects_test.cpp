@@ -298,6 +298,15 @@ TEST_F(DriverObjects, TransportRequestsFollowTheSwitchAndConvertPositions) {
   EXPECT_EQ(MSG_REQUEST_PLAY, r[3][0]);
 }
 
+TEST_F(DriverObjects, SavingWithoutTheReWireSubKeyWritesNoLayout) {
+  const wchar_t* key = L"SOFTWARE\\Propellerhead Software\\ReWire\\Tarn Pro 6.0";
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_LOCAL_MACHINE, key));
+  EXPECT_EQ(KX_S_REWIRE_KEY_MISSING, cls_->vtbl->SaveSettings(cls_));
+  HKEY k = nullptr;
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k)) << "no key was created";
+  if (k) RegCloseKey(k);
+}
+
 TEST(DriverFactory, WithoutAMixerThereIsNoDriverClass) {
   RWXMixerStopImp();
   void* out = &out;
