@@ -3,11 +3,15 @@
 #include "kernel_start.h"
 
 #include "colour.h"
+#include "cpu_support.h"
 #include "cursor.h"
 #include "font.h"
 #include "inat.h"
+#include "kx.h"
+#include "lang_record.h"
 #include "monitor.h"
 #include "printf.h"
+#include "time/timer.h"
 
 namespace kx {
 namespace {
@@ -20,9 +24,26 @@ struct StartStep {
 
 bool StartErrorMode(HINSTANCE) {
   // No critical-error or open-file error boxes from the system on behalf of
-  // the module's callers.
-  UINT mode = SetErrorMode(0);
-  SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // the module's callers; the process's other error-mode flags stay.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  return true;
+}
+
+bool StartTimers(HINSTANCE) {
+  kx::TimerStart();
+  return true;
+}
+
+bool StartProcessorFeatures(HINSTANCE) {
+  // Detected once; leaves the loading thread's floating-point state alone.
+  kx::CpuSupport();
+  return true;
+}
+
+bool StartKernelLang(HINSTANCE module) { return kx::OpenKernelLang(module); }
+
+bool FinishTimerStart(HINSTANCE) {
+  KxTimer_LateInitialize();
   return true;
 }
 
@@ -31,12 +52,16 @@ bool StartFonts(HINSTANCE) { return true; }
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
+    {"timers", StartTimers, nullptr},
+    {"processor features", StartProcessorFeatures, nullptr},
     {"interface cursors", CursorStart, CursorStop},
     {"monitor functions", MonitorStart, MonitorStop},
     {"interface colours", ColourStart, ColourStop},
     {"interface fonts", StartFonts, FontStop},
     {"token table", StartTokenTable, StopTokenTable},
+    {"kernel language record", StartKernelLang, kx::CloseKernelLang},
     {"internationals", StartInternationals, nullptr},
+    {"timer late start", FinishTimerStart, nullptr},
 };
 
 constexpr int kStepCount = sizeof(kStartSteps) / sizeof(kStartSteps[0]);

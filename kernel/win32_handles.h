@@ -74,16 +74,42 @@ using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 
-// Holds a critical section for the lifetime of the scope.
+// Holds a critical section entered for the lifetime of the scope. A null
+// section is allowed and means "nothing to hold".
 class CriticalSectionLock {
  public:
-  explicit CriticalSectionLock(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
-  ~CriticalSectionLock() { LeaveCriticalSection(cs_); }
+  explicit CriticalSectionLock(CRITICAL_SECTION* cs) : cs_(cs) {
+    if (cs_) EnterCriticalSection(cs_);
+  }
+  ~CriticalSectionLock() {
+    if (cs_) LeaveCriticalSection(cs_);
+  }
   CriticalSectionLock(const CriticalSectionLock&) = delete;
   CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
 
  private:
   CRITICAL_SECTION* cs_;
+};
+
+// Owns an open registry key (the owner above, with the names the language
+// and list units use).
+class RegKey : public UniqueRegKey {
+ public:
+  HKEY* Receive() { return put(); }
+  void Reset() { reset(); }
+};
+
+// Owns a fixed block from the global heap (GlobalAlloc with GMEM_FIXED).
+struct GlobalBlockTraits {
+  using Type = void*;
+  static void* Empty() { return nullptr; }
+  static void Close(void* p) { GlobalFree(p); }
+};
+class GlobalBlock : public UniqueHandle<GlobalBlockTraits> {
+ public:
+  GlobalBlock() = default;
+  explicit GlobalBlock(void* p) : UniqueHandle<GlobalBlockTraits>(p) {}
+  void* Release() { return release(); }
 };
 
 }  // namespace kx

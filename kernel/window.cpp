@@ -2,6 +2,7 @@
 // caption visibility, activating a previous instance, classes, the real
 // client rectangle, copying global memory and the process's OLE start.
 #include <ole2.h>
+#include <commctrl.h>
 
 #include "kx.h"
 
@@ -197,4 +198,30 @@ KX_EXTERN_C BOOL KXAPI KxOleInit(BOOL initialise) {
     g_oleInitialised = false;
   }
   return g_oleInitialised ? TRUE : FALSE;
+}
+
+KX_EXTERN_C BOOL KXAPI KxGetToolbarSize(HWND toolbar, LONG* width, LONG* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (!toolbar || !IsWindow(toolbar)) return FALSE;
+  const int count = int(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  LONG w = 0, h = 0;
+  for (int i = 0; i < count; ++i) {
+    TBBUTTON b = {};
+    if (!SendMessageW(toolbar, TB_GETBUTTON, WPARAM(i), LPARAM(&b)) || (b.fsState & TBSTATE_HIDDEN)) continue;
+    RECT r;
+    if (!SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(i), LPARAM(&r))) continue;
+    w += r.right - r.left;
+    if (r.bottom - r.top > h) h = r.bottom - r.top;
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return TRUE;
+}
+
+KX_EXTERN_C HWND KXAPI KxCreateToolbarEmpty(tKXLANG* lang, HWND parent, DWORD style, UINT id) {
+  HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, style, 0, 0, 0, 0, parent, HMENU(UINT_PTR(id)),
+                                 KxLang_InstFromLang(lang), nullptr);
+  if (toolbar) SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  return toolbar;
 }

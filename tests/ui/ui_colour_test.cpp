@@ -88,6 +88,9 @@ TEST(InterfaceBrush, EveryColourOfTheTableHasItsOwnCachedBrush) {
 }
 
 TEST(InterfaceBrush, PatternBrushesAreDistinctPatterns) {
+  LOGBRUSH art = {};
+  ASSERT_TRUE(GetObjectW(KxGetUIBrush(KXBRUSH_PATTERN_BITMAP), sizeof(art), &art));  // the kernel's bitmap 101
+  EXPECT_EQ(art.lbStyle, UINT(BS_PATTERN));
   HBRUSH seen[16];
   for (int i = 0; i < 16; ++i) {
     seen[i] = KxGetUIBrush(KXBRUSH_PATTERN_FIRST + i);

@@ -84,11 +84,11 @@ unsigned Mxcsr() {
 TEST(FloatingPoint, QueriesLeaveTheCallersControlBitsAlone) {
   const unsigned x87 = _control87(0, 0);
   const unsigned sse = Mxcsr();
-  wchar_t name[64];
   const struct {
     const char* what;
     void (*call)();
   } calls[] = {
+      {"KxGetCPUSupport", [] { KxGetCPUSupport(0); }},
       {"KxIsWin95", [] { KxIsWin95(); }},
       {"KxGetOS", [] {
          wchar_t n[64];
@@ -100,7 +100,6 @@ TEST(FloatingPoint, QueriesLeaveTheCallersControlBitsAlone) {
       {"KxIsAllMonitorsHighColor", [] { KxIsAllMonitorsHighColor(); }},
       {"KxKernel_UserPrefChanges", [] { KxKernel_UserPrefChanges(nullptr, WM_DISPLAYCHANGE, 0, 0); }},
   };
-  (void)name;
   for (const auto& c : calls) {
     c.call();
     EXPECT_EQ(_control87(0, 0), x87) << c.what;

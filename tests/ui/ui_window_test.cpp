@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "kx.h"
@@ -265,6 +267,103 @@ TEST(WindowHelpers, OleStartsOnceAndStops) {
   EXPECT_TRUE(KxOleInit(TRUE));
   EXPECT_FALSE(KxOleInit(FALSE));
   EXPECT_FALSE(KxOleInit(FALSE));
+}
+
+}  // namespace
+
+namespace {
+
+// Restores the test's metrics key when it ends.
+class Placement : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(KxMetric_Open(&metrics_, L"KxUiPlacementTest", 0x06000000, nullptr), S_OK); }
+  void TearDown() override { KxMetric_CloseAndDeleteKey(metrics_); }
+  tKXMETRIC* metrics_ = nullptr;
+};
+
+RECT WorkArea() {
+  RECT r;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+TEST_F(Placement, DefaultWhenNothingIsStored) {
+  WINDOWPLACEMENT wp = {};
+  EXPECT_EQ(KxLoadWindowPlacement(metrics_, 700, KXWP_RESTORE, &wp), 1);
+  EXPECT_EQ(KxLoadWindowPlacement(metrics_, 700, KXWP_RESTORE_OR_DEFAULT, &wp), 1);
+  const RECT w = WorkArea();
+  EXPECT_EQ(wp.length, 44u);
+  EXPECT_EQ(wp.showCmd, UINT(SW_SHOWNORMAL));
+  EXPECT_EQ(wp.ptMaxPosition.x, -1);
+  EXPECT_EQ(wp.ptMinPosition.y, -1);
+  EXPECT_EQ(wp.rcNormalPosition.left, w.left + (w.right - w.left) / 16);
+  EXPECT_EQ(wp.rcNormalPosition.bottom, w.bottom - (w.bottom - w.top) / 16);
+  uitest::TestWindow win(0, 0, 10, 10, WS_OVERLAPPEDWINDOW);
+  EXPECT_EQ(KxWindowPlacement(win.get(), metrics_, 700, KXWP_RESTORE), E_FAIL);
+  EXPECT_EQ(KxWindowPlacement(win.get(), metrics_, 700, 3), E_FAIL);
+  EXPECT_EQ(KxWindowPlacement(win.get(), metrics_, 700, KXWP_RESTORE_OR_DEFAULT), S_OK);
+  EXPECT_EQ(win.Rect().left, w.left + (w.right - w.left) / 16);
+}
+
+TEST_F(Placement, SavedPlacementRestoresOntoAnotherWindow) {
+  uitest::TestWindow a(120, 130, 300, 200, WS_OVERLAPPEDWINDOW);
+  uitest::TestWindow b(0, 0, 50, 50, WS_OVERLAPPEDWINDOW);
+  ASSERT_EQ(KxWindowPlacement(a.get(), metrics_, 701, KXWP_SAVE), S_OK);
+  WINDOWPLACEMENT wp = {};
+  ASSERT_EQ(KxLoadWindowPlacement(metrics_, 701, KXWP_RESTORE, &wp), 0);
+  ASSERT_EQ(KxWindowPlacement(b.get(), metrics_, 701, KXWP_RESTORE), S_OK);
+  const RECT r = b.Rect();
+  EXPECT_EQ(r.left, 120);
+  EXPECT_EQ(r.top, 130);
+  EXPECT_EQ(r.right - r.left, 300);
+  // A stored record whose maximised position is not (-1, -1) is not taken as
+  // it stands in the default mode.
+  wp.ptMaxPosition = {10, 10};
+  ASSERT_EQ(KxSetMetricBinary(metrics_, 702, &wp, sizeof(wp)), S_OK);
+  EXPECT_EQ(KxLoadWindowPlacement(metrics_, 702, KXWP_RESTORE_OR_DEFAULT, &wp), 1);
+}
+
+TEST(PlacementFix, MinimisedBecomesNormalAndTheCaptionIsBroughtBack) {
+  WINDOWPLACEMENT wp = {};
+  wp.length = sizeof(wp);
+  wp.showCmd = SW_SHOWMINIMIZED;
+  wp.rcNormalPosition = {3000, 100, 3300, 300};
+  KxFixWindowPlacement(&wp);
+  EXPECT_EQ(wp.showCmd, UINT(SW_SHOWNORMAL));
+  EXPECT_EQ(wp.rcNormalPosition.right, WorkArea().right);
+  EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 300);
+  wp.showCmd = SW_SHOWMAXIMIZED;
+  wp.rcNormalPosition = {100, 100, 300, 300};
+  KxFixWindowPlacement(&wp);
+  EXPECT_EQ(wp.showCmd, UINT(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition.left, 100);
+}
+
+TEST(Toolbar, SizeSumsTheVisibleButtons) {
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&icc);
+  uitest::TestWindow parent(0, 0, 400, 100);
+  HWND tb = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | TBSTYLE_FLAT | CCS_NORESIZE, 0, 0, 400, 40,
+                            parent.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(tb, nullptr);
+  SendMessageW(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  TBBUTTON buttons[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    buttons[i].iBitmap = I_IMAGENONE;
+    buttons[i].idCommand = 10 + i;
+    buttons[i].fsState = TBSTATE_ENABLED | (i == 1 ? TBSTATE_HIDDEN : 0);
+    buttons[i].fsStyle = BTNS_BUTTON;
+  }
+  SendMessageW(tb, TB_ADDBUTTONS, 3, LPARAM(buttons));
+  LONG w = -1, h = -1;
+  ASSERT_TRUE(KxGetToolbarSize(tb, &w, &h));
+  RECT r0, r2;
+  SendMessageW(tb, TB_GETITEMRECT, 0, LPARAM(&r0));
+  SendMessageW(tb, TB_GETITEMRECT, 2, LPARAM(&r2));
+  EXPECT_EQ(w, (r0.right - r0.left) + (r2.right - r2.left));
+  EXPECT_EQ(h, r0.bottom - r0.top);
+  EXPECT_FALSE(KxGetToolbarSize(nullptr, &w, &h));
+  EXPECT_EQ(w, 0);
 }
 
 }  // namespace
