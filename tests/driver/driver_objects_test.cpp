@@ -324,3 +324,24 @@ TEST(DriverFactory, AMixerWithoutTheDeviceRoleFailsTheConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriverLanguage, OnlyAnotherLanguageRebuildsTheHelpPaths) {
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) ASSERT_TRUE(KxHelp_SetHelpFilePath(type, L"X:\\marker.hlp"));
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1033));
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
+    wchar_t path[260] = {};
+    KxHelp_GetHelpFilePath(type, path, 260);
+    EXPECT_STREQ(L"X:\\marker.hlp", path) << "English keeps the help path of type " << type;
+  }
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1031));
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
+    wchar_t path[260] = {};
+    KxHelp_GetHelpFilePath(type, path, 260);
+    EXPECT_STRNE(L"X:\\marker.hlp", path) << "German rebuilds the help path of type " << type;
+  }
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1033));
+}
+
+}  // namespace
