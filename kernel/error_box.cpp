@@ -3,7 +3,7 @@
 #include <string>
 
 #include "error_report.h"
-#include "kernel_start.h"
+#include "lang_record.h"
 #include "kx.h"
 #include "printf.h"
 
@@ -16,10 +16,7 @@ ErrorBoxHook g_hook = nullptr;
 
 int ModuleString(DWORD id, wchar_t* out, int size) {
   if (!out || size <= 0) return 0;
-  out[0] = 0;
-  HINSTANCE module = ModuleInstance();
-  if (!module) module = GetModuleHandleW(nullptr);
-  int n = LoadStringW(module, UINT(id), out, size);
+  int n = KxLoadString(KernelLang(), UINT(id), out, size);
   if (n < 0) n = 0;
   out[n < size ? n : size - 1] = 0;
   return n;

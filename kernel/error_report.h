@@ -7,8 +7,9 @@ namespace kx {
 // Style bits that ask the error box for its details pane.
 constexpr UINT kMsgBoxDetailsStyle = 0xC000;
 
-// Reads string id of the module's string table into out (size characters,
-// always terminated); returns the length, 0 when missing.
+// Reads string id of the module's string table through the kernel language
+// record into out (size characters, always terminated); returns the length,
+// 0 when missing or before the kernel started.
 int ModuleString(DWORD id, wchar_t* out, int size);
 
 // Clears the detail lines; appends one line verbatim (never a format), with

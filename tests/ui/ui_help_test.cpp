@@ -1,0 +1,81 @@
+// Help through the module: the paths registered at process attach, the
+// current paths and clean failures where no viewer or file is there.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kx.h"
+
+namespace {
+
+std::wstring ModuleHelp(const wchar_t* ext) {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(GetModuleHandleW(L"TarnReWire.dll"), path, MAX_PATH);
+  std::wstring p = path;
+  return p.substr(0, p.rfind(L'.')) + ext;
+}
+
+TEST(Help, BothPathsAreRegisteredWhenTheModuleIsLoaded) {
+  wchar_t path[MAX_PATH] = L"x";
+  ASSERT_GT(KxHelp_GetHelpFilePath(KXHELP_WINHELP, path, MAX_PATH), 0);
+  EXPECT_EQ(lstrcmpiW(path, ModuleHelp(L".hlp").c_str()), 0) << path;
+  ASSERT_GT(KxHelp_GetHelpFilePath(KXHELP_HTMLHELP, path, MAX_PATH), 0);
+  EXPECT_EQ(lstrcmpiW(path, ModuleHelp(L".chm").c_str()), 0) << path;
+}
+
+TEST(Help, CurrentPathsAreKeptWithinTheirSize) {
+  wchar_t saved[MAX_PATH];
+  KxHelp_GetHelpFilePath(KXHELP_HTMLHELP, saved, MAX_PATH);
+  const std::wstring longPath(400, L'p');
+  ASSERT_TRUE(KxHelp_SetHelpFilePath(KXHELP_HTMLHELP, longPath.c_str()));
+  wchar_t back[MAX_PATH + 8];
+  EXPECT_EQ(KxHelp_GetHelpFilePath(KXHELP_HTMLHELP, back, MAX_PATH + 8), 259);
+  wchar_t small[8] = {};
+  EXPECT_EQ(KxHelp_GetHelpFilePath(KXHELP_HTMLHELP, small, 8), 7);
+  EXPECT_FALSE(KxHelp_SetHelpFilePath(2, L"x"));
+  EXPECT_EQ(KxHelp_GetHelpFilePath(2, small, 8), 0);
+  KxHelp_SetHelpFilePath(KXHELP_HTMLHELP, saved);
+}
+
+TEST(Help, PopupHelpFailsCleanlyWithoutATopicFileOrViewer) {
+  const DWORD map[] = {1251, 1, 1255, 2, DWORD(-1), 3, 1007, 4, 0, 0};
+  HWND w = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  // A long path plus "::/Popup.txt" stays within bounds.
+  const std::wstring longChm = L"C:\\" + std::wstring(250, L'q') + L".chm";
+  const struct {
+    int type;
+    int control;
+    const DWORD* map;
+    const wchar_t* path;
+  } cases[] = {
+      {KXHELP_HTMLHELP, 4242, map, L"C:\\missing.chm"},  // control not in the map
+      {KXHELP_HTMLHELP, 0, map, L"C:\\missing.chm"},
+      {KXHELP_HTMLHELP, -1, map, L"C:\\missing.chm"},
+      {KXHELP_HTMLHELP, 1251, map, L"C:\\missing.chm"},  // no such file
+      {KXHELP_HTMLHELP, 1251, map, longChm.c_str()},
+      {KXHELP_WINHELP, 1251, map, L"C:\\missing.hlp"},
+      {KXHELP_WINHELP, 4242, map, L"C:\\missing.hlp"},
+      {7, 1251, map, L"C:\\missing.hlp"},
+  };
+  for (const auto& c : cases)
+    EXPECT_FALSE(KxHelp_ContextPopupHelp(c.type, w, 0, c.control, c.map, c.path)) << c.type << " " << c.control;
+  EXPECT_FALSE(KxHelp_ContextHelp(KXHELP_HTMLHELP, w, 0, 0, L""));
+  EXPECT_FALSE(KxHelp_ContextHelp(KXHELP_WINHELP, w, 0, 0, L"C:\\missing.hlp"));
+  EXPECT_FALSE(KxHelp_ContextHelp(KXHELP_HTMLHELP, w, 0, 0, L"C:\\missing.chm"));
+  DestroyWindow(w);
+}
+
+TEST(Help, PluginPathIsEmptyWhenNoFileExists) {
+  wchar_t buf[MAX_PATH] = L"not empty";
+  EXPECT_EQ(KxHelp_CreatePluginHelpFilePath(KXHELP_HTMLHELP, GetModuleHandleW(L"TarnReWire.dll"), buf, MAX_PATH, TRUE),
+            0);
+  EXPECT_STREQ(buf, L"");
+  EXPECT_EQ(KxHelp_CreateUnsharedHelpFilePath(KXHELP_HTMLHELP, GetModuleHandleW(L"TarnReWire.dll"), buf, MAX_PATH),
+            0);
+  wchar_t small[6] = {};
+  KxHelp_CreateHelpFilePath(KXHELP_HTMLHELP, GetModuleHandleW(L"TarnReWire.dll"), small, 6, nullptr);
+  EXPECT_EQ(lstrlenW(small), 5);
+}
+
+}  // namespace
