@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kx.h"
 
 namespace {
@@ -211,6 +213,108 @@ TEST(InterfaceCursor, ApplicationCursorsComeFromTheProgramOthersAreTheArrow) {
   EXPECT_EQ(KxGetUICursor(120), own);
   EXPECT_NE(own, arrow);
   for (int id : {150, 99, 0, 58, -1, 0x7F0F, 32652, 121}) EXPECT_EQ(KxGetUICursor(id), arrow) << id;
+}
+
+}  // namespace
+
+namespace {
+
+class ModuleArt : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(KxLang_Open(&lang_, GetModuleHandleW(L"TarnReWire.dll"), 0, 0), S_OK); }
+  void TearDown() override { KxLang_Close(lang_); }
+  tKXLANG* lang_ = nullptr;
+};
+
+TEST_F(ModuleArt, ToolbarArtTakesTheSixColoursThroughItsPalette) {
+  const COLORREF colours[6] = {RGB(10, 20, 30), RGB(200, 0, 0), RGB(0, 200, 0),
+                               RGB(0, 0, 200), RGB(250, 250, 0), RGB(0, 250, 250)};
+  HBITMAP b = KxLoadUIBitmapEx(lang_, 101, colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]);
+  ASSERT_NE(b, nullptr);
+  BITMAP bm = {};
+  GetObjectW(b, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 8);
+  EXPECT_EQ(bm.bmHeight, 8);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b);
+  // The top row of the art runs through palette entries 0, 7, 8, 15, 11, 10.
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(GetPixel(dc, x, 0), colours[x]) << x;
+  // Recolouring the background: every pixel of the top-left colour.
+  ASSERT_TRUE(KxBitmapColorTranslate(dc, &bm, RGB(1, 2, 3)));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(dc, 7, 1), RGB(1, 2, 3));  // the same palette entry further on
+  EXPECT_EQ(GetPixel(dc, 1, 0), colours[1]);
+  SelectObject(dc, old);
+  // A mask of that colour: white where it was, and those pixels turn black.
+  HBITMAP mask = KxCreateBitmapMask(nullptr, b, RGB(1, 2, 3));
+  ASSERT_NE(mask, nullptr);
+  SelectObject(dc, mask);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 0));
+  SelectObject(dc, b);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), colours[1]);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(mask);
+  DeleteObject(b);
+  EXPECT_EQ(KxLoadUIBitmapEx(lang_, 4242, 0, 0, 0, 0, 0, 0), nullptr);
+}
+
+TEST_F(ModuleArt, ResourcesAreWrittenToFilesWithClearResults) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring path = std::wstring(tmp) + L"kx_art_" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+  // A longer file of the same name is cut to the resource's size.
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const std::string filler(4096, 'z');
+  DWORD n = 0;
+  WriteFile(f, filler.data(), DWORD(filler.size()), &n, nullptr);
+  CloseHandle(f);
+  HMODULE module = GetModuleHandleW(L"TarnReWire.dll");
+  const DWORD size = SizeofResource(module, FindResourceW(module, MAKEINTRESOURCEW(101), RT_BITMAP));
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(KxExtractResourceToFile(lang_, MAKEINTRESOURCEW(101), RT_BITMAP, path.c_str()), S_OK);
+  f = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(GetFileSize(f, nullptr), size);
+  CloseHandle(f);
+  DeleteFileW(path.c_str());
+  EXPECT_EQ(KxExtractResourceToFile(lang_, MAKEINTRESOURCEW(4242), RT_BITMAP, path.c_str()), HRESULT(0x8004E00A));
+  EXPECT_EQ(KxExtractResourceToFile(lang_, MAKEINTRESOURCEW(101), RT_BITMAP, L"C:\\no\\such\\folder\\x.bin"),
+            HRESULT(0x8004E007));
+}
+
+TEST(Marker, FilledInItsColourWithTheNotchCutAndAHollowCentre) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP b = CreateCompatibleBitmap(screen, 40, 40);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, b);
+  const RECT all = {0, 0, 40, 40};
+  const COLORREF back = RGB(0, 0, 0), colour = RGB(0, 120, 240);
+  const struct {
+    int type;
+    POINT cut;      // outside the shape: background stays
+    POINT inside;   // filled
+    bool hollow;    // the centre shows interface colour 15
+  } cases[] = {
+      {0, {1, 38}, {20, 5}, false},  {1, {38, 38}, {20, 5}, false}, {2, {1, 3}, {20, 30}, false},
+      {3, {38, 3}, {20, 30}, false}, {4, {1, 38}, {3, 3}, true},
+  };
+  for (const auto& c : cases) {
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    const RECT r = {0, 0, 40, 40};
+    EXPECT_EQ(KxMarker_Create(dc, &r, c.type, colour, 20), 0);
+    EXPECT_EQ(GetPixel(dc, c.cut.x, c.cut.y), back) << c.type;
+    if (c.hollow) {
+      EXPECT_EQ(GetPixel(dc, 10, 10), GetNearestColor(dc, KxGetUIColor(15))) << c.type;
+    } else {
+      EXPECT_EQ(GetPixel(dc, c.inside.x, c.inside.y), colour) << c.type;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(b);
+  DeleteDC(dc);
 }
 
 }  // namespace
