@@ -100,10 +100,12 @@ void SetDenormalFlushForThisThread() {
   if (!(CpuSupport() & kSse2)) return;
   // Denormals-are-zero exists when the save area's MXCSR mask has bit 6
   // (a mask of 0 means the default mask 0xFFBF, without it).
-  alignas(16) unsigned char area[512] = {};
-  asm volatile("fxsave %0" : "=m"(area));
+  // The save area must be 16-byte aligned; a thread's stack is not.
+  unsigned char raw[512 + 16] = {};
+  auto* area = reinterpret_cast<unsigned char(*)[512]>((reinterpret_cast<uintptr_t>(raw) + 15) & ~uintptr_t(15));
+  asm volatile("fxsave %0" : "=m"(*area));
   uint32_t mask;
-  memcpy(&mask, area + 28, 4);
+  memcpy(&mask, *area + 28, 4);
   OrMxcsr(0x8000u | (mask & 0x40u));
 }
 

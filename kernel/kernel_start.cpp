@@ -3,6 +3,7 @@
 #include "kernel_start.h"
 
 #include "colour.h"
+#include "cpu_support.h"
 #include "cursor.h"
 #include "font.h"
 #include "inat.h"
@@ -33,6 +34,12 @@ bool StartTimers(HINSTANCE) {
   return true;
 }
 
+bool StartProcessorFeatures(HINSTANCE) {
+  // Detected once; leaves the loading thread's floating-point state alone.
+  kx::CpuSupport();
+  return true;
+}
+
 bool StartKernelLang(HINSTANCE module) { return kx::OpenKernelLang(module); }
 
 bool FinishTimerStart(HINSTANCE) {
@@ -46,6 +53,7 @@ bool StartFonts(HINSTANCE) { return true; }
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
     {"timers", StartTimers, nullptr},
+    {"processor features", StartProcessorFeatures, nullptr},
     {"interface cursors", CursorStart, CursorStop},
     {"monitor functions", MonitorStart, MonitorStop},
     {"interface colours", ColourStart, ColourStop},

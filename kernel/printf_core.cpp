@@ -174,8 +174,13 @@ class Formatter {
       }
     }
     d.text[d.length] = 0;
-    if (!terminated) {  // written back, with "%" as its introducer
-      out_.Append(d.text, d.length);
+    if (!terminated) {
+      // Written back with "%" as its introducer; text that is not a format
+      // keeps its own characters ("US$" stays "US$").
+      if (mode_ == Mode::kText)
+        out_.Append(f_ + i, j - i);
+      else
+        out_.Append(d.text, d.length);
       return j;
     }
     return Convert(d, locale, i, j);

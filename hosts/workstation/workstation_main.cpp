@@ -6,7 +6,9 @@
 //
 // Options (on the command line, or in the environment variable
 // TARN60_OPTIONS, which a mixer that launches the workstation can set):
-//   -script <steps>   transport requests to send, see workstation_script.h
+//   -script <steps>   requests to send, as steps (step_script.h) of
+//                     play, stop, locate:<ticks>, loop:<start>:<length>:<on>,
+//                     halt; ticks at 24576 a quarter, cycles rendered
 //   -log <path>       write what happened (render calls of port 0,
 //                     notifications, requests) to a text file at the end
 //   -timeout <ms>     give up (exit 3) when no quit request came by then
@@ -23,7 +25,7 @@
 #include "driver_interfaces.h"
 #include "test_pattern.h"
 #include "transport_info.h"
-#include "workstation_script.h"
+#include "step_script.h"
 
 using namespace rwdrv;
 
@@ -171,30 +173,28 @@ void WriteLog(const std::wstring& path) {
   fclose(f);
 }
 
-void SendStep(const tarn::ScriptStep& s) {
+const hosts::StepShape kSteps[] = {
+    {L"play", 0}, {L"stop", 0}, {L"locate", 1}, {L"loop", 3}, {L"halt", 0},
+};
+
+void SendStep(const hosts::Step& s) {
   IKxAudioDevice* d = g_ws.device;
   HRESULT st = 0;
-  switch (s.kind) {
-    case tarn::StepKind::Play:
-      st = d->vtbl->RequestPlay(d, 0, 0, 2, 0);
-      Log("request play st=%ld", st);
-      break;
-    case tarn::StepKind::Stop:
-      st = d->vtbl->RequestStop(d, 0, 0, 0, 0);
-      Log("request stop st=%ld", st);
-      break;
-    case tarn::StepKind::Locate:
-      st = d->vtbl->RequestLocate(d, s.a, -1, -1, 2, -1, 0);
-      Log("request locate %lld st=%ld", s.a, st);
-      break;
-    case tarn::StepKind::Loop:
-      st = d->vtbl->RequestLocate(d, -1, s.a, s.b, 2, s.on, 0);
-      Log("request loop %lld %lld %d st=%ld", s.a, s.b, s.on, st);
-      break;
-    case tarn::StepKind::Halt:
-      st = d->vtbl->Halt(d);
-      Log("halt st=%ld", st);
-      break;
+  if (s.name == L"play") {
+    st = d->vtbl->RequestPlay(d, 0, 0, 2, 0);
+    Log("request play st=%ld", st);
+  } else if (s.name == L"stop") {
+    st = d->vtbl->RequestStop(d, 0, 0, 0, 0);
+    Log("request stop st=%ld", st);
+  } else if (s.name == L"locate") {
+    st = d->vtbl->RequestLocate(d, s.args[0], -1, -1, 2, -1, 0);
+    Log("request locate %lld st=%ld", s.args[0], st);
+  } else if (s.name == L"loop") {
+    st = d->vtbl->RequestLocate(d, -1, s.args[0], s.args[1], 2, static_cast<int32_t>(s.args[2]), 0);
+    Log("request loop %lld %lld %lld st=%ld", s.args[0], s.args[1], s.args[2], st);
+  } else if (s.name == L"halt") {
+    st = d->vtbl->Halt(d);
+    Log("halt st=%ld", st);
   }
 }
 
@@ -256,9 +256,9 @@ int Run(const Options& o) {
   CHECK("prepare and run", d->vtbl->PrepareAndRun(d));
   Log("running rate=%u ports=%d", format.samplesPerSec, g_ws.portCount);
 
-  std::vector<tarn::ScriptStep> steps;
+  std::vector<hosts::Step> steps;
   std::wstring error;
-  tarn::ParseScript(o.script, &steps, &error);
+  hosts::ParseSteps(o.script, &steps, &error);
   size_t next = 0;
   const DWORD started = GetTickCount();
   int result = 0;
@@ -300,9 +300,10 @@ int Run(const Options& o) {
 int wmain(int argc, wchar_t** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) return 1;
-  std::vector<tarn::ScriptStep> steps;
+  std::vector<hosts::Step> steps;
   std::wstring error;
-  if (!tarn::ParseScript(o.script, &steps, &error)) {
+  if (!hosts::ParseSteps(o.script, &steps, &error) ||
+      !hosts::CheckSteps(steps, kSteps, sizeof kSteps / sizeof kSteps[0], &error)) {
     fwprintf(stderr, L"tarn60: %ls\n", error.c_str());
     return 1;
   }

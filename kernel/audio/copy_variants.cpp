@@ -1,15 +1,403 @@
-// Processor-specific variants of the format-copy kernels and the choice
-// among them by processor class.
+// Processor-specific variants of the format-copy kernels for the pairs
+// between floats and 8/16/24-bit integers that dominate rendering and
+// reading, and the choice among them by processor class.
+//
+// Every variant gives exactly the plain loop's values: the float-to-integer
+// variants work at unity gain, where scaling by a power of two is exact and
+// clipping before truncation equals the plain rule, and hand a gain to the
+// plain loop; the integer-to-float variants compute the one rounding of an
+// exact product, as the plain loop does, with the SSE control register set
+// to round-to-nearest without flushing denormals for the call. Scalar
+// prologues and tails use the plain per-sample conversion.
+#include <mmintrin.h>
+#include <xmmintrin.h>
+#include <emmintrin.h>
+
 #include "format_copy_kernels.h"
 
 namespace kx::audio {
+namespace {
 
-FormatCopyFn FormatCopyVariant(uint32_t dstType, uint32_t srcType, Variant v) {
-  if (v == Variant::kPlain) return PlainFormatCopy(dstType, srcType);
+constexpr uint32_t kSse2Flag = 0x40;
+
+// Runs of at least this many samples are written with non-temporal stores
+// (they would only evict the cache); shorter ones stay cache-resident for
+// the reader that follows.
+constexpr uint32_t kStreamSamples = 1u << 16;
+
+// An MMX quadword at any address, loaded and stored with movq (a byte copy
+// would go through the floating-point stack, which MMX code shares).
+typedef __m64 UnalignedM64 __attribute__((aligned(1), may_alias));
+
+template <uint32_t D>
+constexpr double kScale = double(1u << (LayoutOf(D).width - 1));
+template <uint32_t D>
+constexpr double kLow = -kScale<D>;
+template <uint32_t D>
+constexpr double kHigh = kScale<D> - 1;
+
+bool Misaligned(const void* p, uintptr_t to) { return (reinterpret_cast<uintptr_t>(p) & (to - 1)) != 0; }
+
+// ---------------------------------------------------------------------------
+// Floating-point unit with truncating rounding, two samples per step.
+// ---------------------------------------------------------------------------
+
+inline uint16_t X87ControlWord() {
+  uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+inline void SetX87ControlWord(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }
+// Converts by the current rounding mode (truncation while the variant runs).
+inline int32_t X87Store(double y) {
+  int32_t i;
+  asm volatile("fistpl %0" : "=m"(i) : "t"(y) : "st");
+  return i;
+}
+
+template <uint32_t D, uint32_t S>
+void KX_KERNEL_CALL X87FromFloat(void* dst, const void* src, uint32_t n, float gain) {
+  if (gain != 1.0f) return FormatKernel<D, S, 'F'>(dst, src, n, gain);
+  constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
+  auto* d = static_cast<uint8_t*>(dst);
+  auto* s = static_cast<const uint8_t*>(src);
+  auto scaled = [](const uint8_t* p) {
+    double y = ToFloat<S>(p) * kScale<D>;
+    return !(y > kLow<D>) ? kLow<D> : y > kHigh<D> ? kHigh<D> : y;
+  };
+  const uint16_t saved = X87ControlWord();
+  SetX87ControlWord(uint16_t(saved | 0x0F00));  // 64-bit precision, round toward zero
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const double y0 = scaled(s + i * sb), y1 = scaled(s + (i + 1) * sb);
+    const int32_t v0 = X87Store(y0), v1 = X87Store(y1);
+    WriteInt<D>(d + i * db, v0);
+    WriteInt<D>(d + (i + 1) * db, v1);
+  }
+  SetX87ControlWord(saved);
+  for (; i < n; ++i) ConvertFloat<D, S>(d + i * db, s + i * sb);
+}
+
+// ---------------------------------------------------------------------------
+// Float to 8/16/24 bits with SSE: four floats at a time, sixteen per step.
+// ---------------------------------------------------------------------------
+
+template <uint32_t D, bool Stream>
+__attribute__((target("mmx,sse"))) inline void SseStore4(uint8_t* d, __m128 x) {
+  // Clip in the floating domain (NaN becomes the low limit), then truncate.
+  x = _mm_max_ps(x, _mm_set1_ps(float(kLow<D>)));
+  x = _mm_min_ps(x, _mm_set1_ps(float(kHigh<D>)));
+  const __m64 lo = _mm_cvttps_pi32(x), hi = _mm_cvttps_pi32(_mm_movehl_ps(x, x));
+  if constexpr (D == kPcm16) {
+    if constexpr (Stream) _mm_stream_pi(reinterpret_cast<__m64*>(d), _mm_packs_pi32(lo, hi));
+    else *reinterpret_cast<UnalignedM64*>(d) = _mm_packs_pi32(lo, hi);
+  } else if constexpr (D == kPcm8) {
+    const __m64 words = _mm_packs_pi32(lo, hi);
+    const __m64 bytes = _mm_xor_si64(_mm_packs_pi16(words, words), _mm_set1_pi8(char(0x80)));
+    const int32_t four = _mm_cvtsi64_si32(bytes);
+    std::memcpy(d, &four, 4);
+  } else {
+    WriteInt<D>(d, _mm_cvtsi64_si32(lo));
+    WriteInt<D>(d + 3, _mm_cvtsi64_si32(_mm_srli_si64(lo, 32)));
+    WriteInt<D>(d + 6, _mm_cvtsi64_si32(hi));
+    WriteInt<D>(d + 9, _mm_cvtsi64_si32(_mm_srli_si64(hi, 32)));
+  }
+}
+
+// Whole groups of four from sample i on (s + i 16-byte aligned); returns
+// the index after the last group.
+// The MMX sections are functions of their own that end with emms: MMX
+// shares the floating-point unit's registers, so no scalar floating-point
+// code may run inside them.
+template <uint32_t D, bool Stream>
+__attribute__((target("mmx,sse"), noinline)) size_t SseFromFloat32Groups(uint8_t* d, const float* s, size_t i, size_t n) {
+  constexpr size_t db = LayoutOf(D).bytes;
+  const __m128 scale = _mm_set1_ps(float(kScale<D>));
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + i + 64), _MM_HINT_NTA);
+    SseStore4<D, Stream>(d + i * db, _mm_mul_ps(_mm_load_ps(s + i), scale));
+    SseStore4<D, Stream>(d + (i + 4) * db, _mm_mul_ps(_mm_load_ps(s + i + 4), scale));
+    SseStore4<D, Stream>(d + (i + 8) * db, _mm_mul_ps(_mm_load_ps(s + i + 8), scale));
+    SseStore4<D, Stream>(d + (i + 12) * db, _mm_mul_ps(_mm_load_ps(s + i + 12), scale));
+  }
+  for (; i + 4 <= n; i += 4) SseStore4<D, Stream>(d + i * db, _mm_mul_ps(_mm_load_ps(s + i), scale));
+  _mm_empty();
+  return i;
+}
+
+template <uint32_t D>
+__attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFromFloat32(void* dst, const void* src, uint32_t n,
+                                                                      float gain) {
+  if (gain != 1.0f || Misaligned(src, 4)) return FormatKernel<D, kFloat32, 'F'>(dst, src, n, gain);
+  constexpr size_t db = LayoutOf(D).bytes;
+  auto* d = static_cast<uint8_t*>(dst);
+  auto* s = static_cast<const float*>(src);
+  size_t i = 0;
+  for (; i < n && Misaligned(s + i, 16); ++i) ConvertFloat<D, kFloat32>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
+  i = n >= kStreamSamples ? SseFromFloat32Groups<D, true>(d, s, i, n) : SseFromFloat32Groups<D, false>(d, s, i, n);
+  _mm_sfence();
+  for (; i < n; ++i) ConvertFloat<D, kFloat32>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
+}
+
+// ---------------------------------------------------------------------------
+// Double to 8/16/24 bits with SSE2: four doubles per group.
+// ---------------------------------------------------------------------------
+
+// Two aligned doubles scaled, clipped (NaN to the low limit) and truncated
+// into the low two 32-bit lanes.
+template <uint32_t D>
+__attribute__((target("sse2"))) inline __m128i Sse2Clip2(const double* s) {
+  const __m128d x = _mm_mul_pd(_mm_load_pd(s), _mm_set1_pd(kScale<D>));
+  return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(x, _mm_set1_pd(kLow<D>)), _mm_set1_pd(kHigh<D>)));
+}
+
+template <uint32_t D>
+__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2FromFloat64(void* dst, const void* src, uint32_t n,
+                                                                    float gain) {
+  // A double buffer off its 8-byte grid never reaches 16-byte alignment.
+  if (gain != 1.0f || Misaligned(src, 8)) return FormatKernel<D, kFloat64, 'F'>(dst, src, n, gain);
+  constexpr size_t db = LayoutOf(D).bytes;
+  auto* d = static_cast<uint8_t*>(dst);
+  auto* s = static_cast<const double*>(src);
+  size_t i = 0;
+  for (; i < n && Misaligned(s + i, 16); ++i) ConvertFloat<D, kFloat64>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
+  for (; i + 4 <= n; i += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + i + 32), _MM_HINT_NTA);
+    const __m128i v = _mm_unpacklo_epi64(Sse2Clip2<D>(s + i), Sse2Clip2<D>(s + i + 2));
+    uint8_t* out = d + i * db;
+    if constexpr (D == kPcm16) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(v, v));
+    } else if constexpr (D == kPcm8) {
+      const __m128i words = _mm_packs_epi32(v, v);
+      const int32_t four = _mm_cvtsi128_si32(_mm_xor_si128(_mm_packs_epi16(words, words), _mm_set1_epi8(char(0x80))));
+      std::memcpy(out, &four, 4);
+    } else {
+      int32_t four[4];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(four), v);
+      for (int k = 0; k < 4; ++k) WriteInt<D>(out + 3 * k, four[k]);
+    }
+  }
+  for (; i < n; ++i) ConvertFloat<D, kFloat64>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
+}
+
+// ---------------------------------------------------------------------------
+// 16 bits to float and double.
+// ---------------------------------------------------------------------------
+
+// The SSE control register for the call: exceptions masked, round to
+// nearest, no flush-to-zero, no denormals-are-zero.
+class ScopedMxcsr {
+ public:
+  __attribute__((target("sse"))) ScopedMxcsr() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80); }
+  __attribute__((target("sse"))) ~ScopedMxcsr() { _mm_setcsr(saved_); }
+
+ private:
+  unsigned saved_;
+};
+
+template <uint32_t D>
+inline bool IntToFloatPlain(void* dst, const void* src, uint32_t n, float gain) {
+  // In place the plain loop walks backward; a float buffer off its sample
+  // grid never reaches 16-byte alignment.
+  if (dst == src || Misaligned(dst, LayoutOf(D).bytes)) {
+    FormatKernel<D, kPcm16, 'F'>(dst, src, n, gain);
+    return true;
+  }
+  return false;
+}
+
+// Whole groups of four 16-bit samples into floats from sample i on (d + i
+// 16-byte aligned), times *gain unless Unity; returns the index after the
+// last group. An MMX section (see above).
+template <bool Unity>
+__attribute__((target("mmx,sse"), noinline)) size_t SseFloat32FromPcm16Groups(float* d, const uint8_t* s, size_t i,
+                                                                            size_t n, const float* gain) {
+  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), g = _mm_load1_ps(gain);
+  const bool stream = n >= kStreamSamples;
+  auto group = [](float* out, const uint8_t* in, __m128 scale, __m128 g, bool stream)
+                   __attribute__((target("mmx,sse"), always_inline)) {
+    __m128 x = _mm_mul_ps(_mm_cvtpi16_ps(*reinterpret_cast<const UnalignedM64*>(in)), scale);
+    if (!Unity) x = _mm_mul_ps(x, g);
+    if (stream) _mm_stream_ps(out, x);
+    else _mm_store_ps(out, x);
+  };
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g, stream);
+    group(d + i + 4, s + 2 * i + 8, scale, g, stream);
+    group(d + i + 8, s + 2 * i + 16, scale, g, stream);
+    group(d + i + 12, s + 2 * i + 24, scale, g, stream);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g, stream);
+  _mm_empty();
+  return i;
+}
+
+__attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFloat32FromPcm16(void* dst, const void* src, uint32_t n,
+                                                                          float gain) {
+  if (IntToFloatPlain<kFloat32>(dst, src, n, gain)) return;
+  ScopedMxcsr csr;
+  auto* d = static_cast<float*>(dst);
+  auto* s = static_cast<const uint8_t*>(src);
+  const double g = gain;
+  const bool unity = gain == 1.0f;
+  auto scalar = [&](size_t k) {
+    if (unity) ConvertFloat<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
+    else ConvertFloatGain<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
+  };
+  size_t i = 0;
+  for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
+  i = unity ? SseFloat32FromPcm16Groups<true>(d, s, i, n, &gain) : SseFloat32FromPcm16Groups<false>(d, s, i, n, &gain);
+  _mm_sfence();
+  for (; i < n; ++i) scalar(i);
+}
+
+// Four 16-bit samples as four 32-bit integers.
+__attribute__((target("sse2"))) inline __m128i Widen4(const uint8_t* s) {
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+}
+
+// Groups of four 16-bit samples into floats from sample i on (d + i 16-byte
+// aligned), sixteen per step; returns the index after the last group.
+template <bool Unity, bool Stream>
+__attribute__((target("sse2"))) size_t Sse2Float32Groups(float* d, const uint8_t* s, size_t i, size_t n,
+                                                         const float* gain) {
+  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), g = _mm_load1_ps(gain);
+  auto group = [](float* out, const uint8_t* in, __m128 scale, __m128 g) __attribute__((target("sse2"), always_inline)) {
+    __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(Widen4(in)), scale);
+    if (!Unity) x = _mm_mul_ps(x, g);
+    if (Stream) _mm_stream_ps(out, x);
+    else _mm_store_ps(out, x);
+  };
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g);
+    group(d + i + 4, s + 2 * i + 8, scale, g);
+    group(d + i + 8, s + 2 * i + 16, scale, g);
+    group(d + i + 12, s + 2 * i + 24, scale, g);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g);
+  return i;
+}
+
+__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32FromPcm16(void* dst, const void* src, uint32_t n,
+                                                                        float gain) {
+  if (IntToFloatPlain<kFloat32>(dst, src, n, gain)) return;
+  ScopedMxcsr csr;
+  auto* d = static_cast<float*>(dst);
+  auto* s = static_cast<const uint8_t*>(src);
+  const double g = gain;
+  const bool unity = gain == 1.0f;
+  auto scalar = [&](size_t k) {
+    if (unity) ConvertFloat<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
+    else ConvertFloatGain<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
+  };
+  size_t i = 0;
+  for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
+  const bool stream = n >= kStreamSamples;
+  if (unity) i = stream ? Sse2Float32Groups<true, true>(d, s, i, n, &gain) : Sse2Float32Groups<true, false>(d, s, i, n, &gain);
+  else i = stream ? Sse2Float32Groups<false, true>(d, s, i, n, &gain) : Sse2Float32Groups<false, false>(d, s, i, n, &gain);
+  _mm_sfence();
+  for (; i < n; ++i) scalar(i);
+}
+
+// Groups of four 16-bit samples into doubles, as above, eight per step.
+template <bool Unity, bool Stream>
+__attribute__((target("sse2"))) size_t Sse2Float64Groups(double* d, const uint8_t* s, size_t i, size_t n,
+                                                         const double* gain) {
+  const __m128d scale = _mm_set1_pd(1.0 / 32768.0), g = _mm_load1_pd(gain);
+  auto group = [](double* out, const uint8_t* in, __m128d scale, __m128d g) __attribute__((target("sse2"), always_inline)) {
+    const __m128i v = Widen4(in);
+    __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(v), scale), hi = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v, 8)), scale);
+    if (!Unity) lo = _mm_mul_pd(lo, g), hi = _mm_mul_pd(hi, g);
+    if (Stream) _mm_stream_pd(out, lo), _mm_stream_pd(out + 2, hi);
+    else _mm_store_pd(out, lo), _mm_store_pd(out + 2, hi);
+  };
+  for (; i + 8 <= n; i += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g);
+    group(d + i + 4, s + 2 * i + 8, scale, g);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g);
+  return i;
+}
+
+__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64FromPcm16(void* dst, const void* src, uint32_t n,
+                                                                        float gain) {
+  if (IntToFloatPlain<kFloat64>(dst, src, n, gain)) return;
+  ScopedMxcsr csr;
+  auto* d = static_cast<double*>(dst);
+  auto* s = static_cast<const uint8_t*>(src);
+  const double g = gain;
+  const bool unity = gain == 1.0f;
+  auto scalar = [&](size_t k) {
+    if (unity) ConvertFloat<kFloat64, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
+    else ConvertFloatGain<kFloat64, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
+  };
+  size_t i = 0;
+  for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
+  const bool stream = n >= kStreamSamples;
+  if (unity) i = stream ? Sse2Float64Groups<true, true>(d, s, i, n, &g) : Sse2Float64Groups<true, false>(d, s, i, n, &g);
+  else i = stream ? Sse2Float64Groups<false, true>(d, s, i, n, &g) : Sse2Float64Groups<false, false>(d, s, i, n, &g);
+  _mm_sfence();
+  for (; i < n; ++i) scalar(i);
+}
+
+// ---------------------------------------------------------------------------
+// The marked pairs, their variants, and the first processor class of each
+// (0: not used by the lookup).
+// ---------------------------------------------------------------------------
+
+struct MarkedPair {
+  uint32_t dst, src;
+  FormatCopyFn x87, sse, sse2;
+  uint32_t x87From, sseFrom, sse2From;
+};
+
+const MarkedPair kMarked[] = {
+    // dst            src       extended-precision        SSE                        SSE2                        from: x87 SSE SSE2
+    {kPcm8,    kFloat32, X87FromFloat<kPcm8, kFloat32>,  SseFromFloat32<kPcm8>,  nullptr,                     2, 5, 0},
+    {kPcm8,    kFloat64, X87FromFloat<kPcm8, kFloat64>,  nullptr,                Sse2FromFloat64<kPcm8>,      2, 0, 6},
+    {kPcm16,   kFloat32, X87FromFloat<kPcm16, kFloat32>, SseFromFloat32<kPcm16>, nullptr,                     2, 5, 0},
+    {kPcm16,   kFloat64, X87FromFloat<kPcm16, kFloat64>, nullptr,                Sse2FromFloat64<kPcm16>,     2, 0, 6},
+    {kPcm24,   kFloat32, X87FromFloat<kPcm24, kFloat32>, SseFromFloat32<kPcm24>, nullptr,                     2, 5, 0},
+    {kPcm24,   kFloat64, X87FromFloat<kPcm24, kFloat64>, nullptr,                Sse2FromFloat64<kPcm24>,     2, 0, 6},
+    {kFloat32, kPcm16,   nullptr,                        SseFloat32FromPcm16,    Sse2Float32FromPcm16,        0, 5, 6},
+    // by the SSE2 feature bit rather than the class
+    {kFloat64, kPcm16,   nullptr,                        nullptr,                Sse2Float64FromPcm16,        0, 0, 0},
+};
+
+const MarkedPair* FindMarked(uint32_t dstType, uint32_t srcType) {
+  for (const MarkedPair& m : kMarked)
+    if (m.dst == dstType && m.src == srcType) return &m;
   return nullptr;
 }
 
-FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t) {
+}  // namespace
+
+FormatCopyFn FormatCopyVariant(uint32_t dstType, uint32_t srcType, Variant v) {
+  if (v == Variant::kPlain) return PlainFormatCopy(dstType, srcType);
+  const MarkedPair* m = FindMarked(dstType, srcType);
+  if (!m) return nullptr;
+  switch (v) {
+    case Variant::kX87: return m->x87;
+    case Variant::kSse: return m->sse;
+    case Variant::kSse2: return m->sse2;
+    default: return nullptr;
+  }
+}
+
+FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSupport) {
+  const MarkedPair* m = FindMarked(dstType, srcType);
+  if (!m) return PlainFormatCopy(dstType, srcType);
+  if (dstType == kFloat64 && srcType == kPcm16)
+    return (cpuSupport & kSse2Flag) ? m->sse2 : PlainFormatCopy(dstType, srcType);
+  uint32_t cls = cpuSupport & 0x0F;
+  if (cls > 6) cls = 6;
+  if (m->sse2From && cls >= m->sse2From) return m->sse2;
+  if (m->sseFrom && cls >= m->sseFrom) return m->sse;
+  if (m->x87From && cls >= m->x87From) return m->x87;
   return PlainFormatCopy(dstType, srcType);
 }
 

@@ -15,6 +15,14 @@
 #define KX_KERNEL_CALL
 #endif
 
+// Entry points of SIMD code realign the stack: a thread's stack on 32-bit
+// Windows is only 4-byte aligned, and vector spills need 16.
+#if defined(__i386__)
+#define KX_SIMD_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define KX_SIMD_ENTRY
+#endif
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the kernels assume a little-endian host");
 
 namespace kx::audio {

@@ -15,6 +15,14 @@ constexpr uint32_t kTwoFields = 0x1;
 
 bool IsSpace(wchar_t c) { return c == L' ' || (c >= 9 && c <= 13); }
 
+// a x b + c, held at the ends of the 64-bit range instead of overflowing.
+int64_t MulAdd(int64_t a, int64_t b, int64_t c) {
+  int64_t p, r;
+  if (__builtin_mul_overflow(a, b, &p)) return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+  if (__builtin_add_overflow(p, c, &r)) return c < 0 ? INT64_MIN : INT64_MAX;
+  return r;
+}
+
 // Reads at most n fields and assigns them right-aligned into out[0, n)
 // (missing high-order fields are 0). Returns the fields read; *end gets the
 // end offset of the field reader.
@@ -88,7 +96,7 @@ void SplitTicks(int64_t ticks, const PosFormat& f, int64_t* measure, int64_t* re
   int64_t m = ticks / p;
   if (ticks % p < 0) --m;  // floor
   *measure = m;
-  *remainder = ticks - m * p;
+  *remainder = ticks - m * p;  // |m x p| <= |ticks|
 }
 
 int64_t ReadMilliseconds(const wchar_t* text, size_t length, bool short_form, size_t* end) {
@@ -172,7 +180,7 @@ int64_t ReadMeasuresBeatsTicks(const wchar_t* text, size_t length, const PosForm
   if (measures) *measures = m;
   if (beats) *beats = b;
   if (ticks) *ticks = t;
-  return (m * BeatsPerMeasure(f) + b) * BeatTicks(f) + t;
+  return MulAdd(MulAdd(m, BeatsPerMeasure(f), b), BeatTicks(f), t);
 }
 
 int64_t ReadBeatsTicks(const wchar_t* text, size_t length, const PosFormat& f, uint32_t tick_divisor,
@@ -183,7 +191,7 @@ int64_t ReadBeatsTicks(const wchar_t* text, size_t length, const PosFormat& f, u
   int64_t t = int64_t(v[1]) * tick_divisor;
   if (beats) *beats = v[0];
   if (ticks) *ticks = t;
-  return int64_t(v[0]) * BeatTicks(f) + t;
+  return MulAdd(int64_t(v[0]), BeatTicks(f), t);
 }
 
 }  // namespace timetext

@@ -231,8 +231,9 @@ LONGLONG ReadByFormat(const WCHAR* text, const KXPOSFMT* fmt, DWORD flags, const
       LONGLONG samples = kx::num::Clamp(KxTextToLongLongToken(text, end), lo, hi);
       return rate == 0 ? 0 : kx::TruncToInt64(double(samples) / rate * 1e7 + 0.5);
     }
-    case 1:
-      return KxTextToTimeToken(text, fmt, flags & kShort, end) * 10000;
+    case 1:  // milliseconds, held inside the times the parsers produce
+      return kx::num::Clamp<LONGLONG>(KxTextToTimeToken(text, fmt, flags & kShort, end), 0,
+                                      2305843009213693952LL / 10000) * 10000;
     case 2: {
       double s = kx::num::Clamp(KxTextToDoubleToken(text, end, TRUE), kMinSeconds, kMaxSeconds);
       return kx::TruncToInt64(s * 1e7);
@@ -254,7 +255,7 @@ LONGLONG ReadByFormat(const WCHAR* text, const KXPOSFMT* fmt, DWORD flags, const
     case 11:
       return KxTextToLongLongToken(text, end);
     case 12:
-      return LONGLONG(ULONGLONG(KxTextToLongLongToken(text, end)) * 10);
+      return kx::num::Clamp<LONGLONG>(KxTextToLongLongToken(text, end), INT64_MIN / 10, INT64_MAX / 10) * 10;
     case 15: case 16:
       return KxTextToFeetAndFramesToken(text, fmt, fmt->format == 15);
     case 17: {

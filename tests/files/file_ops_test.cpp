@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kx.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -207,6 +208,50 @@ TEST_F(TempTree, MovingAFolderOnOneVolume) {
   EXPECT_EQ(KxMoveFolder(P(L"outer").c_str(), P(L"outer\\inner").c_str(), &moved, nullptr, nullptr), S_OK);
   EXPECT_EQ(moved, 1u);
   EXPECT_TRUE(Exists(P(L"outer\\c.wav")));
+}
+
+// C: and Z: have different roots, so a move between them copies, reports
+// progress and removes the source afterwards.
+struct Progress {
+  std::vector<int> percents;
+  std::vector<std::wstring> names;
+  LONG answer = 0;
+  static LONG CALLBACK Call(void* data, int percent, LPCWSTR name) {
+    auto* p = static_cast<Progress*>(data);
+    p->percents.push_back(percent);
+    p->names.push_back(name ? name : L"(none)");
+    return p->names.size() > 1 ? p->answer : 0;
+  }
+};
+
+TEST_F(TempTree, MovingAFolderAcrossVolumesCopiesWithProgress) {
+  KxCreateDirectory(P(L"src\\sub").c_str(), nullptr);
+  WriteBytes(P(L"src\\a.wav"), 300);
+  WriteBytes(P(L"src\\sub\\b.wav"), 100);
+  const std::wstring dest = kxtest::BuildDir() + L"\\tests\\files\\moved" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_EQ(towupper(dest[0]), L'Z');
+  KxDeleteDirectoryTree(dest.c_str(), TRUE);
+
+  Progress cancel;
+  cancel.answer = -1;
+  DWORD moved = 9;
+  EXPECT_EQ(KxMoveFolder(dest.c_str(), P(L"src").c_str(), &moved, Progress::Call, &cancel), KX_E_CANCELLED);
+  EXPECT_EQ(moved, 0u);
+  EXPECT_TRUE(Exists(P(L"src\\a.wav"))) << "the source stays when cancelled";
+  KxDeleteDirectoryTree(dest.c_str(), TRUE);
+
+  Progress progress;
+  ASSERT_EQ(KxMoveFolder(dest.c_str(), P(L"src").c_str(), &moved, Progress::Call, &progress), S_OK);
+  EXPECT_EQ(moved, 2u);
+  ASSERT_EQ(progress.percents.size(), 3u);
+  EXPECT_EQ(progress.percents[0], 0);
+  EXPECT_EQ(progress.names[0], L"(none)");
+  EXPECT_EQ(progress.percents[2], 100);
+  EXPECT_TRUE(progress.percents[1] == 75 || progress.percents[1] == 25) << progress.percents[1];
+  EXPECT_TRUE(Exists(dest + L"\\a.wav"));
+  EXPECT_TRUE(Exists(dest + L"\\sub\\b.wav"));
+  EXPECT_FALSE(Exists(P(L"src"))) << "the source tree is removed after the copy";
+  EXPECT_TRUE(KxDeleteDirectoryTree(dest.c_str(), TRUE));
 }
 
 TEST(DiskSpace, FreeAndTotalSpace) {

@@ -202,12 +202,14 @@ TEST_F(WindowText, MEditAppendsLines) {
 
 TEST(MenuTokens, ExpandsTokensKeepsPercentIdsAndSubMenus) {
   ASSERT_TRUE(KxPrintF_AddToken(L"MenuApp", L"Tarn"));
+  WCHAR tsep[8];
+  KxGetInat(KXINAT_TIME, tsep);
   HMENU menu = CreateMenu(), sub = CreatePopupMenu();
   AppendMenuW(sub, MF_STRING, 11, L"About $(MenuApp)...");
   AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(sub, MF_STRING, 12, L"Zoom 100% &Fit %s %d");
+  AppendMenuW(sub, MF_STRING, 12, L"Zoom 100% &Fit %s %d $d $:");
   AppendMenuW(menu, MF_POPUP, UINT_PTR(sub), L"$(MenuApp)");
-  AppendMenuW(menu, MF_STRING, 13, L"Plain");
+  AppendMenuW(menu, MF_STRING, 13, L"Plain in US$");
   EXPECT_EQ(KxMenuReplaceTokens(menu), 2);
   WCHAR text[128];
   GetMenuStringW(menu, 0, text, 128, MF_BYPOSITION);
@@ -216,8 +218,10 @@ TEST(MenuTokens, ExpandsTokensKeepsPercentIdsAndSubMenus) {
   GetMenuStringW(sub, 11, text, 128, MF_BYCOMMAND);
   EXPECT_STREQ(text, L"About Tarn...");
   GetMenuStringW(sub, 12, text, 128, MF_BYCOMMAND);
-  EXPECT_STREQ(text, L"Zoom 100% &Fit %s %d");
+  EXPECT_EQ(std::wstring(text), L"Zoom 100% &Fit %s %d $d " + std::wstring(tsep));
   EXPECT_EQ(GetMenuItemID(menu, 1), 13u);
+  GetMenuStringW(menu, 1, text, 128, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"Plain in US$");
   DestroyMenu(menu);
   KxPrintF_DeleteToken(L"MenuApp");
 }

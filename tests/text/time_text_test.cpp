@@ -201,7 +201,9 @@ TEST(TimeText, ParserRules) {
   for (const auto& c : times) {
     EXPECT_EQ(KxTextToTimeToken(c.text, &clock, FALSE, nullptr), c.ms) << c.text;
     KXPOSFMT t = Fmt(KXTIMEFMT_TIME);
-    if (*c.text) EXPECT_EQ(Read(t, c.text), c.ms * 10000) << c.text;
+    if (*c.text) {
+      EXPECT_EQ(Read(t, c.text), c.ms * 10000) << c.text;
+    }
   }
   EXPECT_EQ(KxTextToTimeToken(L"1:2:3", &clock, TRUE, nullptr), 3723000);
 

@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "device_settings.h"
 #include "kx.h"
 #include "kernel_start.h"
 #include "panel_link.h"
@@ -106,12 +107,6 @@ bool IsKnownPriority(int32_t priority) {
   return false;
 }
 
-uint32_t LimitExtraChannels(int32_t stored, int32_t maximum) {
-  if (stored < 0) stored = 0;
-  if (stored > maximum) stored = maximum;
-  return static_cast<uint32_t>(stored) & ~1u;
-}
-
 uint32_t StereoPairsOf(uint32_t extraChannels, uint32_t extraMonoChannels) {
   return (extraChannels + extraMonoChannels + 6) / 2;
 }
@@ -122,10 +117,15 @@ ChannelLayout ReadChannelLayout() {
   if (!rewire.Open(HKEY_LOCAL_MACHINE, kReWireKey, KEY_READ) ||
       !product.Open(rewire.get(), DriverText(kProductNameId), KEY_READ))
     return l;
-  int32_t v;
-  if (ReadDword(product.get(), L"ExtraChannels", &v)) l.extraChannels = LimitExtraChannels(v, 52);
-  if (ReadDword(product.get(), L"ExtraMonoChannels", &v)) l.extraMonoChannels = LimitExtraChannels(v, 32);
-  if (ReadDword(product.get(), L"AllowStartUp", &v)) l.allowStartUp = static_cast<uint32_t>(v);
+  int32_t extra = kx::kDefaultExtraChannels, mono = kx::kDefaultExtraMonoChannels, allow = 1;
+  ReadDword(product.get(), L"ExtraChannels", &extra);
+  ReadDword(product.get(), L"ExtraMonoChannels", &mono);
+  ReadDword(product.get(), L"AllowStartUp", &allow);
+  // The same limits as the device role's, so both sides count the same channels.
+  const kx::DeviceSettings limited = kx::ClampDeviceSettings(extra, mono, allow);
+  l.extraChannels = static_cast<uint32_t>(limited.extraChannels);
+  l.extraMonoChannels = static_cast<uint32_t>(limited.extraMonoChannels);
+  l.allowStartUp = static_cast<uint32_t>(limited.allowStartUp);
   return l;
 }
 

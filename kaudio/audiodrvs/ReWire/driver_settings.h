@@ -32,8 +32,6 @@ struct ChannelLayout {
   uint32_t allowStartUp;       // default 1
 };
 ChannelLayout ReadChannelLayout();
-// Limits one stored value: clamped to 0..maximum, then rounded down to even.
-uint32_t LimitExtraChannels(int32_t stored, int32_t maximum);
 // Writes ExtraChannels and ExtraMonoChannels without creating the keys:
 // 0, or KX_S_REWIRE_KEY_MISSING when a key cannot be opened.
 HRESULT WriteChannelLayout(uint32_t extraChannels, uint32_t extraMonoChannels);

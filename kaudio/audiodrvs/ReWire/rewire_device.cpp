@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "device_settings.h"
+#include "lang_record.h"
 #include "link_messages.h"
 #include "panel_command_line.h"
 #include "rewire_library.h"
@@ -56,6 +57,7 @@ struct ReWireDevice {
   AudioFormatRecord format;  // the mixer's current format, kept without a block too
   BlockLayout layout;        // of the block; valid while blockView is set
   uint32_t requestNumber;    // of the last message 11 or 14
+  bool blockWanted;          // a re-creation failed: idle polling tries again
   MixerEvent backlog[kEventBacklog];
   int backlogHead;
   int backlogCount;
@@ -87,7 +89,7 @@ bool CreateBlock(ReWireDevice* d, int32_t frames) {
   if (!ComputeBlockLayout(info.dwAllocationGranularity, uint32_t(d->settings.ChannelCount()), frames, &layout))
     return false;
   d->mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout.blockSize,
-                                  DeviceText(kBlockNameId));
+                                  KernelString(kBlockNameId));
   if (d->mapping) d->blockView = MapViewOfFile(d->mapping, FILE_MAP_ALL_ACCESS, 0, 0, layout.blockSize);
   if (d->blockView) d->headerView = MapViewOfFile(d->mapping, FILE_MAP_ALL_ACCESS, 0, 0, kHeaderBytes);
   if (d->headerView)
@@ -311,8 +313,8 @@ int32_t OpenDevice(const DeviceOpenRecord* record) {
   memset(d->headerView, 0, kHeaderBytes);
   memcpy(d->headerView, &record->format, sizeof(AudioFormatRecord));
 
-  d->driverEvent = CreateEventW(nullptr, FALSE, FALSE, DeviceText(kDriverEventNameId));
-  d->deviceEvent = CreateEventW(nullptr, FALSE, FALSE, DeviceText(kDeviceEventNameId));
+  d->driverEvent = CreateEventW(nullptr, FALSE, FALSE, KernelString(kDriverEventNameId));
+  d->deviceEvent = CreateEventW(nullptr, FALSE, FALSE, KernelString(kDeviceEventNameId));
 
   const PipeRecord pipes[kPipeCount] = {{int32_t(sizeof(PipeRecord)), d->pipe0Capacity, d->pipe0Capacity},
                                         {int32_t(sizeof(PipeRecord)), d->pipe1Capacity, d->pipe1Capacity}};
@@ -331,19 +333,43 @@ int32_t OpenDevice(const DeviceOpenRecord* record) {
   return RW_OK;
 }
 
+// Makes the block for the current format and, while the driver streams,
+// announces it with the format-change exchange. Lock held.
+//
+// A driver still holding the previous block keeps that object alive under
+// the same name, so a block that must grow cannot be made while it does.
+// Then, on the format change itself and while streaming, the device sends
+// message 14 anyway (the driver
+// releases its views, and its re-opening fails while no block exists) and
+// leaves the device without a block: cycles are silent, and idle polling
+// makes the block again once the old one is gone, then announces it.
+void RecreateBlock(ReWireDevice* d, bool formatChange) {
+  const bool announce = d->port && Streaming(d);
+  if (!CreateBlock(d, d->format.maxFrames)) {
+    d->blockWanted = true;
+    if (formatChange && announce && d->library->comDoesMessageFit(d->port, kCyclePipe, 1) == RW_OK) {
+      const uint8_t code = MSG_FORMAT_CHANGED;
+      d->library->comSend(d->port, kCyclePipe, 1, &code);
+      SetEvent(d->driverEvent);
+    }
+    return;
+  }
+  d->blockWanted = false;
+  memcpy(d->headerView, &d->format, sizeof(AudioFormatRecord));
+  if (announce) {
+    int32_t sent = 0;
+    Answer answer;
+    Request(d, MSG_FORMAT_CHANGED, &sent, &answer);
+  }
+}
+
 void SetAudioInfo(ReWireDevice* d, const AudioFormatRecord* format) {
   CriticalSectionLock hold(&d->lock);
   if (d->blockView && format->sampleRate == d->header->sampleRate && format->maxFrames == d->header->maxFrames)
     return;
   ReleaseBlock(d);
   d->format = *format;
-  if (!CreateBlock(d, format->maxFrames)) return;  // without a block: silence
-  memcpy(d->headerView, format, sizeof(AudioFormatRecord));
-  if (d->port && Streaming(d)) {
-    int32_t sent = 0;
-    Answer answer;
-    Request(d, MSG_FORMAT_CHANGED, &sent, &answer);
-  }
+  RecreateBlock(d, true);
 }
 
 int32_t CheckConnection(const ReWireDevice* d) { return d->library->comCheckConnection(d->port); }
@@ -376,14 +402,14 @@ extern "C" void WINAPI RWDEFGetDeviceNameAndVersion(int32_t* version, char* name
   if (version) *version = kDeviceVersion;
   if (!name) return;
   char ansi[64];
-  kx::ToAnsi(kx::DeviceText(kx::kDeviceNameId), ansi, sizeof(ansi), 63);
+  kx::ToAnsi(kx::KernelString(kx::kDeviceNameId), ansi, sizeof(ansi), 63);
   memcpy(name, ansi, sizeof(ansi));
 }
 
 extern "C" void WINAPI RWDEFGetDeviceInfo(DeviceInfoRecord* info) {
   if (!info) return;
   const kx::DeviceSettings& settings = kx::ProcessDeviceSettings();
-  kx::ToAnsi(kx::DeviceText(kx::kDeviceNameId), info->name, sizeof(info->name), 31);
+  kx::ToAnsi(kx::KernelString(kx::kDeviceNameId), info->name, sizeof(info->name), 31);
   info->version = kDeviceVersion;
   kx::FillChannelLayout(settings, info);
 }
@@ -405,6 +431,10 @@ extern "C" void WINAPI RWDEFDriveAudio(const CycleInputRecord* in, CycleOutputRe
 extern "C" void WINAPI RWDEFIdle(void) {
   kx::ReWireDevice* d = g_device;
   if (!d || !d->port) return;
+  if (d->blockWanted) {
+    kx::CriticalSectionLock hold(&d->lock);
+    if (d->blockWanted) kx::RecreateBlock(d, false);
+  }
   switch (kx::CheckConnection(d)) {
     case RW_PANEL_GONE:
       InterlockedAnd(&d->state, ~LONG(DEVICE_STREAMING));

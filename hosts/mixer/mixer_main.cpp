@@ -1,0 +1,378 @@
+// rwmixer.exe: a small ReWire mixer. It loads the device module through the
+// ReWire library stand-in, opens the device, asks it to start the
+// workstation, drives audio cycles (at the pace of real time or free-running)
+// with a transport that a small script moves, checks every served sample
+// against the workstation's test pattern, writes the master pair to a WAV
+// file, asks the workstation to quit at the end and prints a summary.
+//
+// Options:
+//   -path <module>      the device module (default: its "Device Path")
+//   -rate <Hz> -frames <N>           audio format (44100, 512)
+//   -seconds <s> | -cycles <n>       length of the checked run (10 s)
+//   -free               drive cycles as fast as they are answered
+//   -wav <path>         write the master pair (channels 0 and 1)
+//   -script <steps>     mixer transport, steps of step_script.h: play, stop,
+//                       jump:<ticks>, loop:<start>:<end>:<on>, tempo:<milli-bpm>,
+//                       format:<rate>:<frames>; ticks at 15360 a quarter;
+//                       cycles counted from the first streamed cycle
+//   -workstation <opts> options for the workstation (its TARN60_OPTIONS)
+//   -wait <ms>          how long to wait for the workstation to stream (60000)
+// Exit status: 0 every sample verified; 1 bad arguments; 2 the device could
+// not be loaded or opened; 3 the workstation never streamed or never quit;
+// 4 mismatched samples, time-outs or drop-outs.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <mmsystem.h>
+#include <string>
+#include <vector>
+
+#include "link_messages.h"
+#include "pattern_check.h"
+#include "rewire_api.h"
+#include "step_script.h"
+#include "wav_writer.h"
+
+namespace {
+
+constexpr int kEventCapacity = 64;
+constexpr const wchar_t* kDeviceName = L"Tarn Pro 6.0";
+
+const hosts::StepShape kSteps[] = {
+    {L"play", 0}, {L"stop", 0}, {L"jump", 1}, {L"loop", 3}, {L"tempo", 1}, {L"format", 2},
+};
+
+struct Options {
+  std::wstring path, wav, script, workstation;
+  uint32_t rate = 44100, frames = 512;
+  double seconds = 10.0;
+  int64_t cycles = -1;
+  bool realtime = true;
+  DWORD waitMs = 60000;
+};
+
+bool ParseOptions(int argc, wchar_t** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    const bool v = i + 1 < argc;
+    if (a == L"-path" && v) o->path = argv[++i];
+    else if (a == L"-rate" && v) o->rate = wcstoul(argv[++i], nullptr, 10);
+    else if (a == L"-frames" && v) o->frames = wcstoul(argv[++i], nullptr, 10);
+    else if (a == L"-seconds" && v) o->seconds = wcstod(argv[++i], nullptr);
+    else if (a == L"-cycles" && v) o->cycles = wcstoll(argv[++i], nullptr, 10);
+    else if (a == L"-free") o->realtime = false;
+    else if (a == L"-wav" && v) o->wav = argv[++i];
+    else if (a == L"-script" && v) o->script = argv[++i];
+    else if (a == L"-workstation" && v) o->workstation = argv[++i];
+    else if (a == L"-wait" && v) o->waitMs = wcstoul(argv[++i], nullptr, 10);
+    else {
+      fwprintf(stderr, L"rwmixer: unknown argument %ls\n", a.c_str());
+      return false;
+    }
+  }
+  return o->rate > 0 && o->frames > 0 && o->frames <= 8192;
+}
+
+// The mixer's transport: song position in ticks, moved by the cycles.
+struct Transport {
+  double position = 0;
+  bool playing = false;
+  bool jumped = false;  // the next cycle reports a jump
+  uint32_t tempo = 120000;
+  int32_t loopStart = 0, loopEnd = 0;
+  uint32_t loopOn = 0;
+
+  uint32_t Mode() const { return playing ? (jumped ? 2 : 1) : 0; }
+  void Advance(uint32_t frames, uint32_t rate) {
+    jumped = false;
+    if (!playing) return;
+    position += static_cast<double>(frames) * 15360.0 * (tempo * 0.001) / 60.0 / rate;
+    if (loopOn && loopEnd > loopStart && position >= loopEnd) position = loopStart + (position - loopEnd);
+  }
+};
+
+struct Buffers {
+  std::vector<std::vector<float>> channels;
+  std::vector<float*> pointers;
+  void Make(int count, uint32_t frames) {
+    channels.assign(count, std::vector<float>(frames));
+    pointers.resize(count);
+    for (int k = 0; k < count; ++k) pointers[k] = channels[k].data();
+  }
+  void Clear() {
+    for (auto& c : channels) std::fill(c.begin(), c.end(), 0.0f);
+  }
+};
+
+struct Summary {
+  int64_t cycles = 0, timeouts = 0, late = 0, silentBeforeStart = 0, dropouts = 0;
+  uint64_t samplesChecked = 0, mismatched = 0;
+  int channelsServed = 0;
+  std::vector<double> handoffUs;
+  std::vector<std::string> events;
+};
+
+std::string EventText(const MixerEvent& e, int64_t cycle) {
+  char text[128];
+  switch (e.type) {
+    case EVENT_REQUEST_PLAY: snprintf(text, sizeof text, "cycle %lld: play", static_cast<long long>(cycle)); break;
+    case EVENT_REQUEST_STOP: snprintf(text, sizeof text, "cycle %lld: stop", static_cast<long long>(cycle)); break;
+    case EVENT_REQUEST_REPOSITION:
+      snprintf(text, sizeof text, "cycle %lld: reposition to %d", static_cast<long long>(cycle), e.first);
+      break;
+    case EVENT_REQUEST_LOOP:
+      snprintf(text, sizeof text, "cycle %lld: loop %d..%d %s", static_cast<long long>(cycle), e.first, e.second,
+               e.loopOn ? "on" : "off");
+      break;
+    default: snprintf(text, sizeof text, "cycle %lld: event %u", static_cast<long long>(cycle), e.type); break;
+  }
+  return text;
+}
+
+class Mixer {
+ public:
+  explicit Mixer(const Options& o) : o_(o), checker_(o.rate) {}
+  int Run();
+
+ private:
+  // One cycle. `checked`: part of the run (counted and checked).
+  bool Cycle(bool checked, bool afterQuit);
+  void ApplyStep(const hosts::Step& s);
+
+  const Options& o_;
+  RWXDevice dev_{};
+  Transport transport_;
+  Buffers buffers_;
+  int channels_ = 0;
+  uint32_t rate_ = 0, frames_ = 0;
+  mixer::PatternChecker checker_;
+  mixer::WavWriter wav_;
+  Summary summary_;
+  bool started_ = false;  // a cycle carried the workstation's audio
+  LARGE_INTEGER frequency_{};
+};
+
+void Mixer::ApplyStep(const hosts::Step& s) {
+  Transport& t = transport_;
+  if (s.name == L"play") {
+    if (!t.playing) t.jumped = true;
+    t.playing = true;
+  } else if (s.name == L"stop") {
+    t.playing = false;
+  } else if (s.name == L"jump") {
+    t.position = static_cast<double>(s.args[0]);
+    t.jumped = t.playing;
+  } else if (s.name == L"loop") {
+    t.loopStart = static_cast<int32_t>(s.args[0]);
+    t.loopEnd = static_cast<int32_t>(s.args[1]);
+    t.loopOn = static_cast<uint32_t>(s.args[2]);
+  } else if (s.name == L"tempo") {
+    t.tempo = static_cast<uint32_t>(s.args[0]);
+  } else if (s.name == L"format") {
+    rate_ = static_cast<uint32_t>(s.args[0]);
+    frames_ = static_cast<uint32_t>(s.args[1]);
+    const AudioFormatRecord f{12, static_cast<int32_t>(rate_), static_cast<int32_t>(frames_)};
+    dev_.setAudioInfo(&f);
+    buffers_.Make(channels_, frames_);
+    checker_.SetRate(rate_);
+  }
+}
+
+bool Mixer::Cycle(bool checked, bool afterQuit) {
+  buffers_.Clear();
+  CycleInputRecord in{};
+  in.size = sizeof in;
+  for (int k = 0; k < channels_; ++k) {
+    SetBit(in.requestedBits, k);
+    in.buffers[k] = buffers_.pointers[k];
+  }
+  in.songPosition = static_cast<int32_t>(transport_.position);
+  in.framesToRender = frames_;
+  in.playMode = transport_.Mode();
+  in.tempo = transport_.tempo;
+  in.signature1 = 4;
+  in.signature2 = 4;
+  in.loopStart = transport_.loopStart;
+  in.loopEnd = transport_.loopEnd;
+  in.loopOn = transport_.loopOn;
+  MixerEvent events[kEventCapacity] = {};
+  CycleOutputRecord out{};
+  out.size = sizeof out;
+  out.events.size = sizeof out.events;
+  out.events.eventSize = sizeof(MixerEvent);
+  out.events.capacity = kEventCapacity;
+  out.events.events = events;
+
+  LARGE_INTEGER t0, t1;
+  QueryPerformanceCounter(&t0);
+  dev_.driveAudio(&in, &out);
+  QueryPerformanceCounter(&t1);
+
+  int served = 0;
+  for (int k = 0; k < channels_; ++k) served += TestBit(out.servedBits, k) ? 1 : 0;
+  for (int i = 0; i < out.events.count && i < kEventCapacity; ++i)
+    summary_.events.push_back(EventText(events[i], summary_.cycles));
+  if (served) {
+    const mixer::CycleTransport ct{in.songPosition, frames_, in.playMode, in.tempo, in.loopOn};
+    const mixer::CycleCheck c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
+    if (!c.silent) started_ = true;
+    if (checked) {
+      summary_.handoffUs.push_back(1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart);
+      summary_.channelsServed = std::max(summary_.channelsServed, served);
+      summary_.samplesChecked += static_cast<uint64_t>(served) * frames_;
+      summary_.mismatched += c.mismatched;
+      if (c.silent && !started_) ++summary_.silentBeforeStart;
+      if (c.silent && started_ && !afterQuit) ++summary_.dropouts;
+    }
+  } else if (checked && !afterQuit) {
+    ++summary_.timeouts;
+  }
+  if (checked) ++summary_.cycles;
+  if (checked && channels_ >= 2) {
+    const float* master[2] = {buffers_.pointers[0], buffers_.pointers[1]};
+    wav_.Append(master, frames_);
+  }
+  transport_.Advance(frames_, rate_);
+  dev_.idle();
+  return served > 0;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+int Mixer::Run() {
+  QueryPerformanceFrequency(&frequency_);
+  std::vector<hosts::Step> steps;
+  std::wstring error;
+  if (!hosts::ParseSteps(o_.script, &steps, &error) ||
+      !hosts::CheckSteps(steps, kSteps, sizeof kSteps / sizeof kSteps[0], &error)) {
+    fwprintf(stderr, L"rwmixer: %ls\n", error.c_str());
+    return 1;
+  }
+  RWXMixerStartImp();
+  std::wstring path = o_.path;
+  if (path.empty()) {
+    wchar_t found[MAX_PATH];
+    if (RWXFindDeviceImp(kDeviceName, found, MAX_PATH) != RW_OK) {
+      fwprintf(stderr, L"rwmixer: no \"Device Path\" for %ls; give -path\n", kDeviceName);
+      return 2;
+    }
+    path = found;
+  }
+  if (RWXLoadDeviceImp(path.c_str(), &dev_) != RW_OK) {
+    fwprintf(stderr, L"rwmixer: cannot load %ls\n", path.c_str());
+    return 2;
+  }
+  rate_ = o_.rate;
+  frames_ = o_.frames;
+  DeviceOpenRecord open{16, {12, static_cast<int32_t>(rate_), static_cast<int32_t>(frames_)}};
+  const int32_t opened = dev_.openDevice(&open);
+  if (opened != RW_OK) {
+    fwprintf(stderr, L"rwmixer: the device did not open (%d)\n", opened);
+    RWXUnloadDeviceImp(&dev_);
+    return 2;
+  }
+  static DeviceInfoRecord info;
+  std::memset(&info, 0, sizeof info);
+  info.size = sizeof info;
+  dev_.getDeviceInfo(&info);
+  channels_ = info.channelCount;
+  buffers_.Make(channels_, frames_);
+  if (!o_.wav.empty() && !wav_.Open(o_.wav, rate_, 2)) fwprintf(stderr, L"rwmixer: cannot write %ls\n", o_.wav.c_str());
+
+  if (!o_.workstation.empty()) SetEnvironmentVariableW(L"TARN60_OPTIONS", o_.workstation.c_str());
+  dev_.launchPanelApp();
+  timeBeginPeriod(1);
+  const double period = static_cast<double>(frames_) / rate_;
+  int result = 0;
+
+  // Wait until the workstation streams (cycles are driven meanwhile: the
+  // device answers them with silence).
+  const DWORD waitStart = GetTickCount();
+  bool streaming = false;
+  while (!streaming && GetTickCount() - waitStart < o_.waitMs) {
+    streaming = Cycle(false, false);
+    if (!streaming) Sleep(static_cast<DWORD>(period * 1000));
+  }
+  if (!streaming) {
+    fwprintf(stderr, L"rwmixer: the workstation did not stream within %lu ms\n", o_.waitMs);
+    result = 3;
+  } else {
+    const int64_t cycles = o_.cycles >= 0 ? o_.cycles : static_cast<int64_t>(o_.seconds / period);
+    size_t next = 0;
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    for (int64_t k = 0; k < cycles; ++k) {
+      while (next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
+      if (o_.realtime) {
+        // Wait for this cycle's moment; a cycle that starts after the next
+        // one's moment is late.
+        const double due = k * period;
+        for (;;) {
+          LARGE_INTEGER now;
+          QueryPerformanceCounter(&now);
+          const double t = static_cast<double>(now.QuadPart - start.QuadPart) / frequency_.QuadPart;
+          if (t >= due) {
+            if (t > due + period) ++summary_.late;
+            break;
+          }
+          const double left = due - t;
+          Sleep(left > 0.002 ? static_cast<DWORD>((left - 0.001) * 1000) : 0);
+        }
+      }
+      Cycle(true, false);
+    }
+    // Ask the workstation to quit; it acts on it at its next cycle.
+    dev_.quitPanelApp();
+    const DWORD quitStart = GetTickCount();
+    while (dev_.isPanelAppLaunched() && GetTickCount() - quitStart < 30000) {
+      Cycle(false, true);
+      Sleep(static_cast<DWORD>(period * 1000));
+    }
+    if (dev_.isPanelAppLaunched()) {
+      fwprintf(stderr, L"rwmixer: the workstation did not quit\n");
+      result = 3;
+    }
+  }
+  timeEndPeriod(1);
+  const bool wavOk = wav_.Close();
+  dev_.closeDevice();
+  RWXUnloadDeviceImp(&dev_);
+  RWXMixerStopImp();
+
+  const Summary& s = summary_;
+  printf("rwmixer summary\n");
+  printf("  format            %u Hz, %u frames, %d channels\n", rate_, frames_, channels_);
+  printf("  cycles            %lld (%s)\n", static_cast<long long>(s.cycles), o_.realtime ? "real time" : "free-running");
+  printf("  channels served   %d\n", s.channelsServed);
+  printf("  samples checked   %llu\n", static_cast<unsigned long long>(s.samplesChecked));
+  printf("  mismatched        %llu\n", static_cast<unsigned long long>(s.mismatched));
+  printf("  time-outs         %lld\n", static_cast<long long>(s.timeouts));
+  printf("  drop-outs         %lld\n", static_cast<long long>(s.dropouts));
+  printf("  late cycles       %lld\n", static_cast<long long>(s.late));
+  printf("  silent at start   %lld\n", static_cast<long long>(s.silentBeforeStart));
+  printf("  hand-off          median %.0f us, 99th %.0f us, max %.0f us\n", Percentile(s.handoffUs, 0.5),
+         Percentile(s.handoffUs, 0.99), Percentile(s.handoffUs, 1.0));
+  printf("  transport events  %zu\n", s.events.size());
+  for (const auto& e : s.events) printf("    %s\n", e.c_str());
+  if (!o_.wav.empty()) printf("  wav               %ls%s\n", o_.wav.c_str(), wavOk ? "" : " (write failed)");
+  if (result == 0 && (s.mismatched || s.timeouts || s.dropouts || !wavOk || s.samplesChecked == 0)) result = 4;
+  printf("  result            %s\n", result == 0 ? "every sample verified" : "FAILED");
+  return result;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, &o)) return 1;
+  Mixer m(o);
+  return m.Run();
+}

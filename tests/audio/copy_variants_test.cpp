@@ -1,0 +1,241 @@
+// The processor-specific variants of the format-copy kernels against the
+// plain loop (internal units): random data and the values at the edges of
+// every rule, every alignment offset 0-15 bytes, lengths 0-67, in place and
+// out of place; and which variant the lookup picks for each processor class.
+#include <gtest/gtest.h>
+
+#include <cpuid.h>
+#include <xmmintrin.h>
+
+#include <random>
+
+#include "audio/format_copy_kernels.h"
+#include "audio_test_model.h"
+
+using namespace audiotest;
+namespace ka = kx::audio;
+
+namespace {
+
+struct Pair { DWORD dst, src; };
+const Pair kMarked[] = {{KX_ST_PCM8, KX_ST_FLOAT32},  {KX_ST_PCM8, KX_ST_FLOAT64},  {KX_ST_PCM16, KX_ST_FLOAT32},
+                        {KX_ST_PCM16, KX_ST_FLOAT64}, {KX_ST_PCM24, KX_ST_FLOAT32}, {KX_ST_PCM24, KX_ST_FLOAT64},
+                        {KX_ST_FLOAT32, KX_ST_PCM16}, {KX_ST_FLOAT64, KX_ST_PCM16}};
+
+bool CpuHas(unsigned edxBit) {
+  unsigned a, b, c, d;
+  return __get_cpuid(1, &a, &b, &c, &d) && (d & edxBit);
+}
+
+bool Runnable(ka::Variant v) {
+  switch (v) {
+    case ka::Variant::kSse: return CpuHas(bit_SSE) && CpuHas(bit_MMX);
+    case ka::Variant::kSse2: return CpuHas(bit_SSE2);
+    default: return true;
+  }
+}
+
+const char* Name(ka::Variant v) {
+  switch (v) {
+    case ka::Variant::kPlain: return "plain";
+    case ka::Variant::kX87: return "x87";
+    case ka::Variant::kSse: return "sse";
+    default: return "sse2";
+  }
+}
+
+// Random samples of the source type with the edge values sprinkled in.
+std::vector<uint8_t> SourceData(const TypeDesc& sd, size_t n, std::mt19937& rng) {
+  std::vector<uint8_t> out(n * sd.bytes);
+  const std::vector<uint8_t> edges = ExtremeSamples(sd);
+  const size_t edgeCount = edges.size() / sd.bytes;
+  std::uniform_real_distribution<double> wide(-1.6, 1.6);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* p = &out[i * sd.bytes];
+    if (rng() % 4 == 0) {
+      memcpy(p, &edges[(rng() % edgeCount) * sd.bytes], sd.bytes);
+    } else if (sd.isFloat) {
+      // Half of them exactly on or a hair beside a 16-, 8- or 24-bit step.
+      long double x = wide(rng);
+      if (rng() % 2) {
+        long double step = ldexpl(1, -int(7 + 8 * (rng() % 3)));
+        x = roundl(x / step) * step + (long double)(int(rng() % 3) - 1) * ldexpl(1, -30);
+      }
+      EncodeFloat(sd, p, x);
+    } else {
+      for (int k = 0; k < sd.bytes; ++k) p[k] = uint8_t(rng());
+    }
+  }
+  return out;
+}
+
+// Runs kernel f over src (at byte offset srcOffset) into a buffer at byte
+// offset dstOffset, or in place at srcOffset; returns the destination bytes
+// and checks the guards.
+std::vector<uint8_t> RunKernel(ka::FormatCopyFn f, const TypeDesc& dd, const TypeDesc& sd, const std::vector<uint8_t>& src,
+                               size_t srcOffset, size_t dstOffset, bool inPlace, float gain, bool* guards) {
+  const size_t n = src.size() / sd.bytes;
+  if (inPlace) {
+    Guarded buf(n * std::max(dd.bytes, sd.bytes), srcOffset);
+    memcpy(buf.data(), src.data(), src.size());
+    f(buf.data(), buf.data(), uint32_t(n), gain);
+    *guards = buf.GuardsIntact();
+    return std::vector<uint8_t>(buf.data(), buf.data() + n * dd.bytes);
+  }
+  Guarded in(src.size(), srcOffset), out(n * dd.bytes, dstOffset);
+  memcpy(in.data(), src.data(), src.size());
+  f(out.data(), in.data(), uint32_t(n), gain);
+  *guards = in.GuardsIntact() && out.GuardsIntact() && memcmp(in.data(), src.data(), src.size()) == 0;
+  return std::vector<uint8_t>(out.data(), out.data() + n * dd.bytes);
+}
+
+TEST(CopyVariants, EveryVariantGivesThePlainLoopsBytes) {
+  std::mt19937 rng(20261218);
+  const float gains[] = {1.0f, 0.7f, -2.0f, 1e-38f};
+  int variantsRun = 0;
+  for (const Pair& p : kMarked) {
+    const TypeDesc &dd = Desc(p.dst), &sd = Desc(p.src);
+    ka::FormatCopyFn plain = ka::FormatCopyVariant(p.dst, p.src, ka::Variant::kPlain);
+    ASSERT_NE(plain, nullptr);
+    for (ka::Variant v : {ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+      ka::FormatCopyFn f = ka::FormatCopyVariant(p.dst, p.src, v);
+      if (!f || !Runnable(v)) continue;
+      ++variantsRun;
+      for (size_t n = 0; n <= 67; ++n) {
+        const std::vector<uint8_t> src = SourceData(sd, n, rng);
+        for (size_t offset = 0; offset < 16; ++offset)
+          for (float gain : gains)
+            for (bool inPlace : {false, true}) {
+              const size_t dstOffset = (offset * 7 + n) % 16;
+              bool guardsPlain = false, guardsVariant = false;
+              auto want = RunKernel(plain, dd, sd, src, offset, dstOffset, inPlace, gain, &guardsPlain);
+              auto got = RunKernel(f, dd, sd, src, offset, dstOffset, inPlace, gain, &guardsVariant);
+              ASSERT_TRUE(guardsPlain && guardsVariant) << dd.name << " <- " << sd.name << " " << Name(v) << " n " << n;
+              for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(SameSample(dd, &got[i * dd.bytes], &want[i * dd.bytes]))
+                    << dd.name << " <- " << sd.name << " " << Name(v) << " n " << n << " offset " << offset << " gain "
+                    << gain << " inPlace " << inPlace << " sample " << i << " src " << Hex(&src[i * sd.bytes], sd.bytes)
+                    << " got " << Hex(&got[i * dd.bytes], dd.bytes) << " want " << Hex(&want[i * dd.bytes], dd.bytes);
+            }
+      }
+    }
+  }
+  EXPECT_GT(variantsRun, 0);
+}
+
+// The plain loop itself at the pairs' edges: the large overload that a
+// conversion truncating before clipping would turn into negative full scale.
+TEST(CopyVariants, LargeOverloadsSaturateInEveryVariant) {
+  const float in[4] = {300.0f, -300.0f, 3e9f, std::numeric_limits<float>::quiet_NaN()};
+  const int32_t want[4] = {8388607, -8388608, 8388607, -8388608};
+  for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse}) {
+    ka::FormatCopyFn f = ka::FormatCopyVariant(KX_ST_PCM24, KX_ST_FLOAT32, v);
+    if (!f || !Runnable(v)) continue;
+    alignas(16) float src[16];
+    for (int i = 0; i < 16; ++i) src[i] = in[i % 4];
+    uint8_t out[48];
+    f(out, src, 16, 1.0f);
+    for (int i = 0; i < 16; ++i) {
+      int32_t got = int32_t(uint32_t(out[3 * i]) << 8 | uint32_t(out[3 * i + 1]) << 16 | uint32_t(out[3 * i + 2]) << 24) >> 8;
+      EXPECT_EQ(got, want[i % 4]) << Name(v) << " sample " << i;
+    }
+  }
+}
+
+__attribute__((target("sse"))) unsigned GetMxcsr() { return _mm_getcsr(); }
+__attribute__((target("sse"))) void SetMxcsr(unsigned v) { _mm_setcsr(v); }
+unsigned short GetX87() { unsigned short cw; asm volatile("fnstcw %0" : "=m"(cw)); return cw; }
+
+// The variants leave the caller's control state as they found it, and a
+// caller's flush-to-zero does not change their results.
+TEST(CopyVariants, ControlStateIsTheCallersBeforeAndAfter) {
+  if (!CpuHas(bit_SSE2)) GTEST_SKIP() << "no SSE2";
+  const unsigned saved = GetMxcsr();
+  SetMxcsr(saved | 0x8040);
+  const unsigned short cw = GetX87();
+  alignas(16) int16_t src[32];
+  for (int i = 0; i < 32; ++i) src[i] = int16_t(i * 1000 - 16000);
+  for (Pair p : {Pair{KX_ST_FLOAT32, KX_ST_PCM16}, Pair{KX_ST_FLOAT64, KX_ST_PCM16}, Pair{KX_ST_PCM16, KX_ST_FLOAT32}}) {
+    for (ka::Variant v : {ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+      ka::FormatCopyFn f = ka::FormatCopyVariant(p.dst, p.src, v);
+      if (!f) continue;
+      alignas(16) uint8_t got[256], want[256];
+      const float gain = p.src == KX_ST_PCM16 ? 1e-40f : 1.0f;  // denormal results
+      ka::FormatCopyVariant(p.dst, p.src, ka::Variant::kPlain)(want, src, 16, gain);
+      f(got, src, 16, gain);
+      EXPECT_EQ(memcmp(got, want, 16 * Desc(p.dst).bytes), 0) << Desc(p.dst).name << " " << Name(v);
+      EXPECT_EQ(GetMxcsr() & ~0x3Fu, (saved | 0x8040) & ~0x3Fu) << Name(v);  // control bits; flags may rise
+      EXPECT_EQ(GetX87(), cw) << Name(v);
+    }
+  }
+  SetMxcsr(saved);
+}
+
+TEST(CopyVariants, LookupChoosesByProcessorClass) {
+  using V = ka::Variant;
+  struct Row { Pair pair; V byClass[7]; };
+  const Row rows[] = {
+      {{KX_ST_PCM8, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse}},
+      {{KX_ST_PCM8, KX_ST_FLOAT64}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kX87, V::kSse2}},
+      {{KX_ST_PCM16, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse}},
+      {{KX_ST_PCM16, KX_ST_FLOAT64}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kX87, V::kSse2}},
+      {{KX_ST_PCM24, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse}},
+      {{KX_ST_PCM24, KX_ST_FLOAT64}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kX87, V::kSse2}},
+      {{KX_ST_FLOAT32, KX_ST_PCM16}, {V::kPlain, V::kPlain, V::kPlain, V::kPlain, V::kPlain, V::kSse, V::kSse2}},
+  };
+  for (const Row& r : rows)
+    for (uint32_t cls = 0; cls <= 15; ++cls) {
+      const V want = r.byClass[cls > 6 ? 6 : cls];
+      EXPECT_EQ(ka::SelectFormatCopy(r.pair.dst, r.pair.src, cls | 0x40), ka::FormatCopyVariant(r.pair.dst, r.pair.src, want))
+          << Desc(r.pair.dst).name << " <- " << Desc(r.pair.src).name << " class " << cls;
+    }
+  // Double from 16 bits goes by the SSE2 feature bit, whatever the class.
+  EXPECT_EQ(ka::SelectFormatCopy(KX_ST_FLOAT64, KX_ST_PCM16, 6), ka::FormatCopyVariant(KX_ST_FLOAT64, KX_ST_PCM16, V::kPlain));
+  EXPECT_EQ(ka::SelectFormatCopy(KX_ST_FLOAT64, KX_ST_PCM16, 2 | 0x40), ka::FormatCopyVariant(KX_ST_FLOAT64, KX_ST_PCM16, V::kSse2));
+  // Every other pair is its plain loop, and only the marked pairs have variants.
+  for (auto& d : Types())
+    for (auto& s : Types()) {
+      bool marked = ka::IsMarkedFormatPair(d.type, s.type);
+      bool hasVariant = false;
+      for (V v : {V::kX87, V::kSse, V::kSse2}) hasVariant |= ka::FormatCopyVariant(d.type, s.type, v) != nullptr;
+      EXPECT_EQ(marked, hasVariant) << d.name << " <- " << s.name;
+      if (!marked) {
+        EXPECT_EQ(ka::SelectFormatCopy(d.type, s.type, 0x6F), ka::PlainFormatCopy(d.type, s.type));
+      }
+    }
+}
+
+}  // namespace
+
+#include "audio/buffer_operations.h"
+
+namespace {
+
+// Splitting and joining 4-byte samples: the MMX and SSE loops move the
+// plain loop's bytes at every alignment and length.
+TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
+  std::mt19937 rng(7);
+  const uint32_t words[] = {0x10, 0x30, 0x20};  // MMX; MMX and SSE; SSE alone
+  for (DWORD type : {KX_ST_FLOAT32, KX_ST_PCM32, KX_ST_PCM24UNPACKED})
+    for (uint32_t cpu : words)
+      for (size_t n = 0; n <= 67; n += 1)
+        for (size_t offset = 0; offset < 16; offset += 4) {
+          std::vector<uint8_t> src(n * 8);
+          for (auto& b : src) b = uint8_t(rng());
+          Guarded s(src.size(), offset), l1(n * 4, offset), r1(n * 4, offset), l2(n * 4, offset), r2(n * 4, offset);
+          memcpy(s.data(), src.data(), src.size());
+          ASSERT_EQ(ka::DeInterleave(l1.data(), r1.data(), s.data(), type, uint32_t(n), 0), ka::kOk);
+          ASSERT_EQ(ka::DeInterleave(l2.data(), r2.data(), s.data(), type, uint32_t(n), cpu), ka::kOk);
+          ASSERT_EQ(memcmp(l1.data(), l2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
+          ASSERT_EQ(memcmp(r1.data(), r2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
+          Guarded j1(src.size(), offset), j2(src.size(), (offset + 4) % 16);
+          ASSERT_EQ(ka::Interleave(j1.data(), l1.data(), r1.data(), type, uint32_t(n), 0), ka::kOk);
+          ASSERT_EQ(ka::Interleave(j2.data(), l1.data(), r1.data(), type, uint32_t(n), cpu), ka::kOk);
+          ASSERT_EQ(memcmp(j1.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
+          ASSERT_EQ(memcmp(j2.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
+          ASSERT_TRUE(s.GuardsIntact() && l2.GuardsIntact() && r2.GuardsIntact() && j2.GuardsIntact());
+        }
+}
+
+}  // namespace
+
