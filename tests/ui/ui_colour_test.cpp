@@ -1,6 +1,7 @@
 // Interface colours, brushes, pens, fonts and cursors through the module's
 // exports, on the suite's real display.
 #include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -315,6 +316,57 @@ TEST(Marker, FilledInItsColourWithTheNotchCutAndAHollowCentre) {
   SelectObject(dc, old);
   DeleteObject(b);
   DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramResources, CulledMenuLosesTheCommandsAndTheEmptyPopup) {
+  tKXLANG* lang = nullptr;
+  ASSERT_EQ(KxLang_Open(&lang, GetModuleHandleW(nullptr), 0, 0), S_OK);
+  const UINT ids[] = {3, 4, 0};
+  HMENU menu = KxLoadCulledMenu(lang, MAKEINTRESOURCEW(200), ids, -1, TRUE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetMenuItemCount(menu), 1);  // "Edit" held only Cut
+  HMENU file = GetSubMenu(menu, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(GetMenuItemCount(file), 2);  // New, Open: the trailing separator went too
+  DestroyMenu(menu);
+  EXPECT_EQ(KxLoadCulledMenu(lang, MAKEINTRESOURCEW(201), ids, -1, TRUE), nullptr);
+  KxLang_Close(lang);
+}
+
+TEST(ProgramResources, EmptyToolbarAndItsHelpHitTest) {
+  tKXLANG* lang = nullptr;
+  ASSERT_EQ(KxLang_Open(&lang, GetModuleHandleW(nullptr), 0, 0), S_OK);
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&icc);
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 100, 100, 400, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND tb = KxCreateToolbarEmpty(lang, parent, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_FLAT, 77);
+  ASSERT_NE(tb, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(tb), 77);
+  EXPECT_EQ(SendMessageW(tb, TB_BUTTONCOUNT, 0, 0), 0);
+  MoveWindow(tb, 0, 0, 400, 40, FALSE);
+  TBBUTTON b = {};
+  b.iBitmap = I_IMAGENONE;
+  b.idCommand = 901;
+  b.fsState = TBSTATE_ENABLED;
+  b.fsStyle = BTNS_BUTTON;
+  ASSERT_TRUE(SendMessageW(tb, TB_ADDBUTTONS, 1, LPARAM(&b)));
+  RECT r;
+  SendMessageW(tb, TB_GETITEMRECT, 0, LPARAM(&r));
+  HELPINFO info = {sizeof(info), HELPINFO_WINDOW, 0, tb, 0, {r.left + 2, r.top + 2}};
+  ClientToScreen(tb, &info.MousePos);
+  ASSERT_TRUE(KxHelp_HitTestToolbar(tb, &info));
+  EXPECT_EQ(info.iCtrlId, 901);
+  info.MousePos = {r.right + 50, r.top + 2};
+  ClientToScreen(tb, &info.MousePos);
+  info.iCtrlId = 5;
+  EXPECT_FALSE(KxHelp_HitTestToolbar(tb, &info));
+  EXPECT_EQ(info.iCtrlId, 5);
+  DestroyWindow(parent);
+  KxLang_Close(lang);
 }
 
 }  // namespace
