@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kx.h"
@@ -189,6 +191,9 @@ TEST_F(DialogFixture, DialogFontOnlyForNonWesternCodePages) {
   HFONT before = HFONT(SendDlgItemMessageW(frame_, 300, WM_GETFONT, 0, 0));
   HFONT mine = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
   const bool western = GetACP() == 1252;
+  if (getenv("LC_ALL") && strncmp(getenv("LC_ALL"), "ja", 2) == 0) {
+    ASSERT_EQ(GetACP(), 932u);  // the Japanese run takes the other branch
+  }
   EXPECT_EQ(KxDlgInitFont(frame_, mine) != FALSE, !western);
   const HFONT after = HFONT(SendDlgItemMessageW(frame_, 300, WM_GETFONT, 0, 0));
   EXPECT_EQ(after, western ? before : mine);
