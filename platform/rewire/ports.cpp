@@ -311,6 +311,11 @@ int32_t CreatePort(const char* signature, int32_t pipeCount, const PipeRecord* p
   if (slot < 0) {
     for (int i = 0; i < kDirectorySlots && slot < 0; ++i)
       if (!g_directory->slots[i].inUse) slot = i;
+    // Entries of device processes that died without destroying their ports
+    // are free: the only other way out of the directory would be a panel
+    // asking for that very signature.
+    for (int i = 0; i < kDirectorySlots && slot < 0; ++i)
+      if (!ProcessRuns(g_directory->slots[i].device)) slot = i;
     if (slot < 0) return RW_ERR_NO_MEMORY;
   }
   PortHandle* h = FreeEntry();
