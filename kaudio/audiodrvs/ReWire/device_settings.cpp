@@ -30,7 +30,9 @@ bool ReadFourBytes(HKEY key, const wchar_t* name, int32_t* value) {
   return true;
 }
 
-DeviceSettings ReadSettings() {
+}  // namespace
+
+DeviceSettings ReadDeviceSettings() {
   int32_t extra = kDefaultExtraChannels, mono = kDefaultExtraMonoChannels, allow = 1;
   UniqueRegKey rewire, device;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Propellerhead Software\\ReWire", 0, KEY_READ, rewire.put()) ==
@@ -43,11 +45,13 @@ DeviceSettings ReadSettings() {
   return ClampDeviceSettings(extra, mono, allow);
 }
 
+namespace {
+
 DeviceSettings g_settings;
 INIT_ONCE g_settingsOnce = INIT_ONCE_STATIC_INIT;
 
 BOOL CALLBACK ReadSettingsOnce(PINIT_ONCE, PVOID, PVOID*) {
-  g_settings = ReadSettings();
+  g_settings = ReadDeviceSettings();
   return TRUE;
 }
 

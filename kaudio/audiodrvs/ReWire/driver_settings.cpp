@@ -53,15 +53,6 @@ class Metric {
   tKXMETRIC* m_ = nullptr;
 };
 
-bool ReadDword(HKEY key, const wchar_t* name, int32_t* out) {
-  DWORD v = 0, size = sizeof v;
-  if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS ||
-      size != sizeof v)
-    return false;
-  *out = static_cast<int32_t>(v);
-  return true;
-}
-
 // Path of the class key; false when it does not fit (it is refused, not cut).
 bool ClassKeyPath(const ReWireDriverClass* cls, wchar_t* out) {
   const int n = _snwprintf(out, kNameChars, kClassKeyFormat, kAudioHardware, cls->name);
@@ -113,21 +104,11 @@ uint32_t StereoPairsOf(uint32_t extraChannels, uint32_t extraMonoChannels) {
 }
 
 ChannelLayout ReadChannelLayout() {
-  ChannelLayout l{2, 2, 1};
-  RegKey rewire, product;
-  if (!rewire.Open(HKEY_LOCAL_MACHINE, kReWireKey, KEY_READ) ||
-      !product.Open(rewire.get(), DriverText(kProductNameId), KEY_READ))
-    return l;
-  int32_t extra = kx::kDefaultExtraChannels, mono = kx::kDefaultExtraMonoChannels, allow = 1;
-  ReadDword(product.get(), L"ExtraChannels", &extra);
-  ReadDword(product.get(), L"ExtraMonoChannels", &mono);
-  ReadDword(product.get(), L"AllowStartUp", &allow);
-  // The same limits as the device role's, so both sides count the same channels.
-  const kx::DeviceSettings limited = kx::ClampDeviceSettings(extra, mono, allow);
-  l.extraChannels = static_cast<uint32_t>(limited.extraChannels);
-  l.extraMonoChannels = static_cast<uint32_t>(limited.extraMonoChannels);
-  l.allowStartUp = static_cast<uint32_t>(limited.allowStartUp);
-  return l;
+  // The device role's own reading, so both sides count the same channels
+  // whatever type or size the values have.
+  const kx::DeviceSettings s = kx::ReadDeviceSettings();
+  return ChannelLayout{static_cast<uint32_t>(s.extraChannels), static_cast<uint32_t>(s.extraMonoChannels),
+                       static_cast<uint32_t>(s.allowStartUp)};
 }
 
 HRESULT WriteChannelLayout(uint32_t extraChannels, uint32_t extraMonoChannels) {
