@@ -8,7 +8,8 @@
 // TARN60_OPTIONS, which a mixer that launches the workstation can set):
 //   -script <steps>   requests to send, as steps (step_script.h) of
 //                     play, stop, locate:<ticks>, loop:<start>:<length>:<on>,
-//                     halt; ticks at 24576 a quarter, cycles rendered
+//                     halt, stall:<ms> (the next cycle's render takes that
+//                     much longer); ticks at 24576 a quarter, cycles rendered
 //   -log <path>       write what happened (render calls of port 0,
 //                     notifications, requests) to a text file at the end
 //   -timeout <ms>     give up (exit 3) when no quit request came by then
@@ -49,6 +50,7 @@ struct Workstation {
   int portCount = 0;
   HANDLE quitEvent = nullptr;
   volatile LONG cycles = 0;
+  volatile LONG stallMs = 0;  // the next cycle's first render call sleeps this long
   std::vector<LogLine> log;
   volatile LONG logCount = 0;
   bool logging = false;
@@ -102,6 +104,10 @@ int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintp
   if (base == PORT_OPEN) return 1;
   if (base != PORT_RENDER_CODE) return 0;
   const int port = static_cast<int>(cookie);
+  if (code & PORT_FIRST_IN_CYCLE_BIT) {
+    const LONG stall = InterlockedExchange(&g_ws.stallMs, 0);
+    if (stall > 0) Sleep(static_cast<DWORD>(stall));
+  }
   const auto* info = reinterpret_cast<const TransportInfo*>(infoAddress);
   int32_t n = static_cast<int32_t>(room);
   if (info && info->size != 0 && static_cast<int32_t>(frames) < n) n = static_cast<int32_t>(frames);
@@ -174,7 +180,7 @@ void WriteLog(const std::wstring& path) {
 }
 
 const hosts::StepShape kSteps[] = {
-    {L"play", 0}, {L"stop", 0}, {L"locate", 1}, {L"loop", 3}, {L"halt", 0},
+    {L"play", 0}, {L"stop", 0}, {L"locate", 1}, {L"loop", 3}, {L"halt", 0}, {L"stall", 1},
 };
 
 void SendStep(const hosts::Step& s) {
@@ -192,6 +198,9 @@ void SendStep(const hosts::Step& s) {
   } else if (s.name == L"loop") {
     st = d->vtbl->RequestLocate(d, -1, s.args[0], s.args[1], 2, static_cast<int32_t>(s.args[2]), 0);
     Log("request loop %lld %lld %lld st=%ld", s.args[0], s.args[1], s.args[2], st);
+  } else if (s.name == L"stall") {
+    InterlockedExchange(&g_ws.stallMs, static_cast<LONG>(s.args[0]));
+    Log("stall %lld", s.args[0]);
   } else if (s.name == L"halt") {
     st = d->vtbl->Halt(d);
     Log("halt st=%ld", st);

@@ -133,12 +133,14 @@ void DeviceDouble::Kill() {
   process_ = nullptr;
 }
 
-Answer DeviceDouble::Request(uint8_t code) {
+Answer DeviceDouble::Request(uint8_t code, bool send) {
   Answer a;
   const int32_t number = ++requestNumber_;
   InterlockedExchange(kx::BlockWord(view_, kx::kRequestNumberOffset), number);
-  if (RWDComDoesMessageFitImp(port_, kx::kCyclePipe, 1) != RW_OK) return a;
-  RWDComSendImp(port_, kx::kCyclePipe, 1, &code);
+  if (send) {
+    if (RWDComDoesMessageFitImp(port_, kx::kCyclePipe, 1) != RW_OK) return a;
+    RWDComSendImp(port_, kx::kCyclePipe, 1, &code);
+  }
   SetEvent(driverEvent_);
   const DWORD start = GetTickCount();
   for (;;) {
@@ -181,6 +183,8 @@ Answer DeviceDouble::Cycle(const CycleParams& p) {
 }
 
 Answer DeviceDouble::FormatChanged() { return Request(MSG_FORMAT_CHANGED); }
+
+Answer DeviceDouble::Pending() { return Request(0, false); }
 
 void DeviceDouble::SendQuit() {
   const uint8_t code = MSG_QUIT_PANEL;

@@ -55,6 +55,11 @@ class DeviceDouble {
   // waits for the answer (up to the hand-off time-out). Unrequested channel
   // buffers are left as they are.
   Answer Cycle(const CycleParams& p);
+  // A request with nothing to render: a new request number and a wake-up of
+  // the driver, but no message. It stays in flight until the driver answers
+  // it some other way (stream stop, disconnect, thread end) or the hand-off
+  // time-out runs out.
+  Answer Pending();
   // Message 14 after Recreate, answered like a cycle.
   Answer FormatChanged();
   // Message 15 on pipe 0.
@@ -73,7 +78,7 @@ class DeviceDouble {
   void DrainCyclePipe();
 
  private:
-  Answer Request(uint8_t code);
+  Answer Request(uint8_t code, bool send = true);
   void ReleaseBlock();
   bool CreateBlock(uint32_t rate, uint32_t frames);
 

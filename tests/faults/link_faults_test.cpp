@@ -1,0 +1,373 @@
+// Faults of the link with real processes: this process is the mixer (it
+// holds the module's device role), tarn60.exe is the workstation the device
+// starts, and rwmixer.exe is a mixer of its own where the mixer itself is
+// the one that dies. Every case ends with the survivor still working and
+// nothing left behind: handles, named objects, the library's port entry.
+#include <windows.h>
+#include <tlhelp32.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "device_double.h"
+#include "rewire_api.h"
+#include "rewire_device.h"
+#include "rewire_settings_guard.h"
+#include "shared_block.h"
+#include "test_paths.h"
+#include "test_pattern.h"
+
+namespace {
+
+constexpr int kChannels = 10;          // the default layout
+constexpr uint32_t kFrames = 512;
+constexpr int32_t kQuarter = 15360;    // mixer ticks
+constexpr int64_t kQuarterFrames = 17640;  // a quarter at 150 bpm and 44100 Hz
+constexpr float kUntouched = -7.0f;
+
+bool NamedObjectsExist() {
+  HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, kx::kBlockName);
+  HANDLE a = OpenEventW(SYNCHRONIZE, FALSE, kx::kDriverEventName);
+  HANDLE b = OpenEventW(SYNCHRONIZE, FALSE, kx::kDeviceEventName);
+  const bool any = m || a || b;
+  for (HANDLE h : {m, a, b})
+    if (h) CloseHandle(h);
+  return any;
+}
+
+// The link's cycle-number words as another process sees them.
+struct LinkWords {
+  bool mapped = false;
+  uint32_t request = 0, answer = 0, kind = 0;
+  bool Answered() const { return mapped && request == answer; }
+};
+LinkWords ReadLinkWords() {
+  LinkWords w;
+  HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, kx::kBlockName);
+  if (!m) return w;
+  if (auto* v = static_cast<volatile LONG*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 4096))) {
+    w.mapped = true;
+    w.request = uint32_t(v[kx::kRequestNumberOffset / 4]);
+    w.answer = uint32_t(v[kx::kAnswerNumberOffset / 4]);
+    w.kind = uint32_t(v[kx::kAnswerKindOffset / 4]);
+    UnmapViewOfFile(const_cast<LONG*>(v));
+  }
+  CloseHandle(m);
+  return w;
+}
+
+// The library's entry for the port's signature is free: a port of that
+// signature can be made here.
+bool SignatureFree() {
+  if (RWDOpenImp(kReWireInterfaceVersion) != RW_OK) return false;
+  const PipeRecord pipe = {12, 64, 64};
+  uint32_t h = 0;
+  const bool made = RWDComCreateImp("TRN6", 1, &pipe, &h) == RW_OK && h;
+  if (h) RWDComDestroyImp(h);
+  RWDCloseImp();
+  return made;
+}
+
+// Processes named `exe` whose parent is `parent`.
+std::vector<DWORD> Children(DWORD parent, const wchar_t* exe) {
+  std::vector<DWORD> pids;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return pids;
+  PROCESSENTRY32W e = {sizeof(e)};
+  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
+    if (e.th32ParentProcessID == parent && !_wcsicmp(e.szExeFile, exe)) pids.push_back(e.th32ProcessID);
+  CloseHandle(snap);
+  return pids;
+}
+
+// A process started by someone else, to wait for or to kill.
+class Adopted {
+ public:
+  ~Adopted() { Release(); }
+  bool Open(DWORD pid) {
+    Release();
+    h_ = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    return h_ != nullptr;
+  }
+  void Kill() {
+    if (h_) TerminateProcess(h_, 99), WaitForSingleObject(h_, 10000);
+  }
+  // Exit code, or ~0u while it still runs after `ms`.
+  DWORD Wait(DWORD ms) {
+    DWORD code = ~0u;
+    if (h_ && WaitForSingleObject(h_, ms) == WAIT_OBJECT_0) GetExitCodeProcess(h_, &code);
+    return code;
+  }
+  void Release() {
+    if (h_) CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+// This process as the mixer: the module's device role, its cycles with
+// guard samples after the N frames of every channel.
+class Mixer {
+ public:
+  static constexpr uint32_t kRoom = kFrames + 64;
+  std::vector<std::vector<float>> buffers = std::vector<std::vector<float>>(kChannels, std::vector<float>(kRoom));
+
+  bool Open() {
+    DeviceOpenRecord r = {16, {12, 44100, int32_t(kFrames)}};
+    return RWDEFOpenDevice(&r) == RW_OK;
+  }
+  // Starts the workstation through the device, with its options.
+  bool Launch(const std::wstring& options, Adopted* workstation) {
+    const std::vector<DWORD> before = Children(GetCurrentProcessId(), L"tarn60.exe");
+    SetEnvironmentVariableW(L"TARN60_OPTIONS", options.c_str());
+    RWDEFLaunchPanelApp();
+    SetEnvironmentVariableW(L"TARN60_OPTIONS", nullptr);
+    for (DWORD pid : Children(GetCurrentProcessId(), L"tarn60.exe"))
+      if (std::find(before.begin(), before.end(), pid) == before.end()) return workstation->Open(pid);
+    return false;
+  }
+  // One stopped cycle at quarter k, every channel requested.
+  uint32_t Cycle(int k) {
+    CycleInputRecord in{};
+    in.size = sizeof in;
+    in.songPosition = k * kQuarter;
+    in.framesToRender = kFrames;
+    in.tempo = 150000;
+    in.signature1 = in.signature2 = 4;
+    for (int c = 0; c < kChannels; ++c) {
+      std::fill(buffers[c].begin(), buffers[c].end(), kUntouched);
+      in.buffers[c] = buffers[c].data();
+      SetBit(in.requestedBits, c);
+    }
+    MixerEvent events[8];
+    CycleOutputRecord out{56, {20, 24, 0, 8, events}, {}};
+    RWDEFDriveAudio(&in, &out);
+    RWDEFIdle();
+    position_ = k;
+    return out.servedBits[0];
+  }
+  // Every channel of the last cycle holds the workstation's pattern at the
+  // cycle's own position, and nothing past N was written.
+  ::testing::AssertionResult BitExact() const {
+    for (int c = 0; c < kChannels; ++c)
+      for (uint32_t i = 0; i < kRoom; ++i) {
+        const float want = i < kFrames ? tarn::PatternSample(c, position_ * kQuarterFrames + i) : kUntouched;
+        if (buffers[c][i] != want)
+          return ::testing::AssertionFailure() << "channel " << c << " frame " << i << " of cycle " << position_
+                                               << ": " << buffers[c][i] << ", want " << want;
+      }
+    return ::testing::AssertionSuccess();
+  }
+  bool Silent() const {
+    for (int c = 0; c < kChannels; ++c)
+      for (uint32_t i = 0; i < kFrames; ++i)
+        if (buffers[c][i] != 0.0f) return false;
+    return true;
+  }
+  // Cycles from quarter `from` until the workstation renders (its first
+  // cycles are silence while it starts); the quarter of the first rendered
+  // cycle, or -1.
+  int UntilRendering(int from) {
+    for (int k = from; k < from + 3000; ++k) {
+      if (Cycle(k) == 0x3FF && !Silent()) return k;
+      Sleep(5);
+    }
+    return -1;
+  }
+  // Asks the workstation to quit and cycles until it is gone: no cycle may
+  // cost the time-out, whatever moment the stream stops at.
+  void Quit(int from) {
+    ASSERT_EQ(RW_OK, RWDEFQuitPanelApp());
+    for (int k = from; RWDEFIsPanelAppLaunched() && k < from + 3000; ++k) {
+      const uint32_t served = Cycle(k);
+      const LinkWords w = ReadLinkWords();
+      ASSERT_TRUE(w.Answered() || !RWDEFIsPanelAppLaunched()) << "cycle " << k << " timed out while quitting";
+      if (served) ASSERT_TRUE(BitExact() || Silent());
+      Sleep(2);
+    }
+    EXPECT_EQ(0, RWDEFIsPanelAppLaunched());
+  }
+
+ private:
+  int position_ = 0;
+};
+
+class LinkFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    guard_.reset(new kxtest::ReWireSettingsGuard);
+    RWXMixerStartImp();
+    // The first open and close in a process attach what stays for the
+    // process (the library's directory); count handles after that.
+    ASSERT_TRUE(mixer_.Open());
+    RWDEFCloseDevice();
+    handles_ = Handles();
+  }
+  void TearDown() override {
+    RWDEFCloseDevice();
+    workstation_.Kill();
+    RWXMixerStopImp();
+    guard_.reset();
+  }
+  static DWORD Handles() {
+    DWORD n = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &n);
+    return n;
+  }
+  // After the device closed and every workstation ended: nothing is left.
+  void ExpectNothingLeft() {
+    EXPECT_FALSE(NamedObjectsExist()) << "the block or an event outlived the device";
+    EXPECT_TRUE(SignatureFree()) << "the port's entry outlived the device";
+    EXPECT_EQ(handles_, Handles()) << "handles of this process";
+  }
+  std::unique_ptr<kxtest::ReWireSettingsGuard> guard_;
+  Mixer mixer_;
+  Adopted workstation_;
+  DWORD handles_ = 0;
+};
+
+TEST_F(LinkFaults, AWorkstationKilledMidStreamLeavesTheLinkForTheNextOne) {
+  ASSERT_TRUE(mixer_.Open());
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000", &workstation_));
+  int k = mixer_.UntilRendering(0);
+  ASSERT_GE(k, 0) << "the workstation never rendered";
+  ASSERT_TRUE(mixer_.BitExact());
+  workstation_.Kill();
+  // The device still counts the driver as streaming: the next cycle waits
+  // the time-out and gets nothing; idle polling (in Cycle) sees the
+  // connection gone, and from then on cycles are silent at once.
+  EXPECT_EQ(0u, mixer_.Cycle(++k));
+  const LinkWords w = ReadLinkWords();
+  EXPECT_NE(w.request, w.answer) << "nobody could have answered";
+  EXPECT_EQ(0, RWDEFIsPanelAppLaunched());
+  EXPECT_EQ(0u, mixer_.Cycle(++k));
+  EXPECT_TRUE(mixer_.Silent());
+  EXPECT_EQ(w.request, ReadLinkWords().request) << "a silent cycle sends no request";
+
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000", &workstation_));
+  k = mixer_.UntilRendering(k + 1);
+  ASSERT_GE(k, 0) << "the next workstation never rendered";
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(0x3FFu, mixer_.Cycle(++k));
+    ASSERT_TRUE(mixer_.BitExact());
+  }
+  mixer_.Quit(k + 1);
+  EXPECT_EQ(0u, workstation_.Wait(30000)) << "the workstation's exit status";
+  RWDEFCloseDevice();
+  ExpectNothingLeft();
+}
+
+TEST_F(LinkFaults, OneAnswerLaterThanTheTimeOutLosesExactlyThatCycle) {
+  ASSERT_TRUE(mixer_.Open());
+  // The render of one cycle takes 2600 ms: 600 ms past the device's time-out.
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000 -script stall:2600@30", &workstation_));
+  int k = mixer_.UntilRendering(0);
+  ASSERT_GE(k, 0);
+  int lost = 0, lostAt = -1;
+  for (int i = 0; i < 80; ++i) {
+    const uint32_t served = mixer_.Cycle(++k);
+    if (served == 0) {
+      ++lost;
+      lostAt = k;
+      const LinkWords w = ReadLinkWords();
+      EXPECT_NE(w.request, w.answer) << "the lost cycle timed out";
+      continue;
+    }
+    ASSERT_EQ(0x3FFu, served);
+    ASSERT_TRUE(mixer_.BitExact()) << (lostAt >= 0 ? "after the late answer" : "before the late answer");
+  }
+  EXPECT_EQ(1, lost) << "the late cycle, and only it";
+  mixer_.Quit(k + 1);
+  EXPECT_EQ(0u, workstation_.Wait(30000));
+  RWDEFCloseDevice();
+  ExpectNothingLeft();
+}
+
+TEST_F(LinkFaults, TheDeviceClosedUnderAStreamingDriverLetsTheWorkstationShutDown) {
+  ASSERT_TRUE(mixer_.Open());
+  // The workstation gives up waiting for a quit after 8 s and shuts down
+  // in order; its driver must not hang on a link whose device is gone.
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 8000", &workstation_));
+  int k = mixer_.UntilRendering(0);
+  ASSERT_GE(k, 0);
+  RWDEFCloseDevice();
+  EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
+  workstation_.Release();
+  ExpectNothingLeft();
+
+  // A new device and a new workstation stream again.
+  ASSERT_TRUE(mixer_.Open());
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000", &workstation_));
+  k = mixer_.UntilRendering(k + 1);
+  ASSERT_GE(k, 0);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(0x3FFu, mixer_.Cycle(++k));
+    ASSERT_TRUE(mixer_.BitExact());
+  }
+  mixer_.Quit(k + 1);
+  EXPECT_EQ(0u, workstation_.Wait(30000));
+  RWDEFCloseDevice();
+  ExpectNothingLeft();
+}
+
+// rwmixer.exe as the mixer that dies: the test only watches the block.
+TEST_F(LinkFaults, AMixerKilledMidStreamLeavesAWorkstationThatShutsDownAndADeviceToLoadAgain) {
+  kxtest::ChildProcess mixer;
+  const std::wstring rwmixer = kxtest::OutDir() + L"\\rwmixer.exe";
+  ASSERT_TRUE(mixer.Start(rwmixer, L"-path \"" + kxtest::ModulePath() +
+                                       L"\" -free -cycles 100000000 -workstation \"-timeout 8000\""));
+  // Streaming once the driver has answered a few hundred requests.
+  bool streaming = false;
+  for (int i = 0; i < 3000 && !streaming && mixer.Wait(0) == ~0u; ++i) {
+    streaming = ReadLinkWords().answer > 200;
+    Sleep(5);
+  }
+  ASSERT_TRUE(streaming) << "rwmixer never streamed";
+  const std::vector<DWORD> ws = Children(mixer.pid(), L"tarn60.exe");
+  ASSERT_EQ(1u, ws.size());
+  ASSERT_TRUE(workstation_.Open(ws[0]));
+  mixer.Kill();
+  EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
+  workstation_.Release();
+  EXPECT_FALSE(NamedObjectsExist());
+
+  // The next mixer loads the device again and every sample is verified.
+  kxtest::ChildProcess next;
+  ASSERT_TRUE(next.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 200"));
+  EXPECT_EQ(0u, next.Wait(60000)) << "rwmixer's exit status";
+  EXPECT_FALSE(NamedObjectsExist());
+  EXPECT_TRUE(SignatureFree());
+}
+
+// The test holds the device end itself, so that a request can be in flight
+// exactly when the workstation closes its stream.
+TEST(StreamStop, ARequestInFlightWhenTheStreamClosesIsAnsweredWithoutAudio) {
+  kxtest::ReWireSettingsGuard guard;
+  e2e::DeviceDouble dev;
+  ASSERT_TRUE(dev.Open(44100, kFrames, kChannels));
+  ASSERT_TRUE(dev.Launch(L"-timeout 60000"));
+  ASSERT_TRUE(dev.WaitStreaming(30000));
+  e2e::CycleParams p;
+  bool rendered = false;
+  for (int i = 0; i < 3000 && !rendered; ++i) {
+    p.songPosition = i * kQuarter;
+    ASSERT_TRUE(dev.Cycle(p).answered);
+    rendered = dev.Channel(1)[0] != 0.0f;
+    Sleep(2);
+  }
+  ASSERT_TRUE(rendered);
+  // The quit request is read at the next wake-up, which has nothing to
+  // render: the request stays in flight until the stream stop answers it.
+  dev.SendQuit();
+  const e2e::Answer a = dev.Pending();
+  EXPECT_TRUE(a.answered) << "the stream stop left the request to the time-out";
+  EXPECT_EQ(kx::ANSWER_NO_AUDIO, a.kind);
+  EXPECT_EQ(0, dev.WaitExit(30000));
+}
+
+}  // namespace
