@@ -1,8 +1,7 @@
 // Exported entries of the host audio driver: the driver factory and the
-// switch of the driver's texts and help files to the workstation's language.
-#include <initializer_list>
-
+// switch of the module's texts and help files to the workstation's language.
 #include "driver_objects.h"
+#include "help.h"
 #include "kernel_start.h"
 #include "kx.h"
 #include "lang_record.h"
@@ -14,12 +13,7 @@ KX_EXTERN_C HRESULT KXAPI KxAudioDriver_CreateDriverClass(void** out, DWORD /*re
 KX_EXTERN_C HRESULT KXAPI KxAudioDriver_TranslateDriver(LCID lcid) {
   const BOOL english = KxLang_IsLCIDEnglish(lcid);
   KxLang_UpdateKernelLCID(kx::KernelLang(), lcid, !english);
-  if (!english) {
-    for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
-      wchar_t path[260] = {};
-      KxHelp_CreateHelpFilePathEX(type, kx::ModuleInstance(), path, 260, nullptr);
-      KxHelp_SetHelpFilePath(type, path);
-    }
-  }
-  return 0;
+  // English keeps the help paths as they are.
+  if (!english) kx::RegisterModuleHelpPaths(kx::ModuleInstance(), true);
+  return S_OK;
 }
