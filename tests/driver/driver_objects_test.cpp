@@ -305,6 +305,15 @@ TEST_F(DriverObjects, SavingWithoutTheReWireSubKeyWritesNoLayout) {
   HKEY k = nullptr;
   EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k)) << "no key was created";
   if (k) RegCloseKey(k);
+  // The key back, with the registration entry of a new class and the layout
+  // the fixture restores.
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr));
+  RegCloseKey(k);
+  cls_->vtbl->Release(cls_);
+  cls_ = nullptr;
+  device_->vtbl->Release(device_);
+  device_ = nullptr;
+  CreateClassAndDevice();
 }
 
 // A request the device posted but the driver has not read yet is answered
