@@ -36,6 +36,13 @@ class TemplateWriter {
     Word(WORD(d & 0xFFFF));
     Word(WORD(d >> 16));
   }
+  // Position and size in dialog units.
+  void Rect(short x, short y, short cx, short cy) {
+    Word(WORD(x));
+    Word(WORD(y));
+    Word(WORD(cx));
+    Word(WORD(cy));
+  }
   void Text(const wchar_t* s) {
     for (; s && *s; ++s) Word(WORD(*s));
     Word(0);
@@ -247,10 +254,7 @@ KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplate(tKXLANG* lang, const tKX
   w.Dword(header->style);
   w.Dword(header->exStyle);
   w.Word(WORD(count));
-  w.Word(WORD(header->x));
-  w.Word(WORD(header->y));
-  w.Word(WORD(header->cx));
-  w.Word(WORD(header->cy));
+  w.Rect(header->x, header->y, header->cx, header->cy);
   w.NameOrOrdinal(header->menu ? MAKEINTRESOURCEW(header->menu) : nullptr);
   w.NameOrOrdinal(header->wndClass ? MAKEINTRESOURCEW(header->wndClass) : nullptr);
   w.Text(TextOf(lang, header->title));
@@ -264,10 +268,7 @@ KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplate(tKXLANG* lang, const tKX
     w.AlignDword();
     w.Dword(it.style);
     w.Dword(it.exStyle);
-    w.Word(WORD(it.x));
-    w.Word(WORD(it.y));
-    w.Word(WORD(it.cx));
-    w.Word(WORD(it.cy));
+    w.Rect(it.x, it.y, it.cx, it.cy);
     w.Word(it.id);
     w.NameOrOrdinal(it.wndClass);
     w.Text(TextOf(lang, it.title));
@@ -288,10 +289,7 @@ KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplateEx(tKXLANG* lang, const t
   w.Dword(header->exStyle);
   w.Dword(header->style);
   w.Word(WORD(count));
-  w.Word(WORD(header->x));
-  w.Word(WORD(header->y));
-  w.Word(WORD(header->cx));
-  w.Word(WORD(header->cy));
+  w.Rect(header->x, header->y, header->cx, header->cy);
   w.NameOrOrdinal(header->menu);
   w.NameOrOrdinal(header->wndClass);
   w.Text(TextOf(lang, header->title));
@@ -309,10 +307,7 @@ KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplateEx(tKXLANG* lang, const t
     w.Dword(it.helpId);
     w.Dword(it.exStyle);
     w.Dword(it.style);
-    w.Word(WORD(it.x));
-    w.Word(WORD(it.y));
-    w.Word(WORD(it.cx));
-    w.Word(WORD(it.cy));
+    w.Rect(it.x, it.y, it.cx, it.cy);
     w.Dword(it.id);
     w.NameOrOrdinal(it.wndClass);
     w.Text(TextOf(lang, it.title));

@@ -5,6 +5,8 @@
 // had, HTML help answers 0 and nothing is shown.
 #include "help.h"
 
+#include <initializer_list>
+
 #include "kx.h"
 
 #include <htmlhelp.h>
@@ -147,6 +149,17 @@ std::wstring LocalisedHelpPath(const std::wstring& path, const std::wstring& abb
   FindClose(f);
   const std::wstring found = path.substr(0, NameStart(path)) + fd.cFileName;
   return found.size() < kPathChars ? found : std::wstring();
+}
+
+void RegisterModuleHelpPaths(HINSTANCE module, bool sharedFirst) {
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
+    wchar_t path[kPathChars] = {};
+    if (sharedFirst)
+      KxHelp_CreateHelpFilePathEX(type, module, path, kPathChars, nullptr);
+    else
+      KxHelp_CreateHelpFilePath(type, module, path, kPathChars, nullptr);
+    KxHelp_SetHelpFilePath(type, path);
+  }
 }
 
 }  // namespace kx

@@ -115,14 +115,21 @@ int main() {
     DestroyWindow(probe);
   }
   const int pw = pr.right - pr.left, ph = pr.bottom - pr.top;
-  RECT frame = {0, 0, pw + 16, ph + 16};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  HWND host = CreateWindowExW(0, L"STATIC", L"Tarn Pro 6.0 - ReWire Driver", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              40, 40, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                              nullptr);
-  SendMessageW(host, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  RECT r = {8, 8, 8 + pw, 8 + ph};
+  // The host stands in for the workstation's settings window: a plain
+  // window in the dialog colour with the page inset by a margin.
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = L"KxConfigPageHost";
+  RegisterClassW(&wc);
+  constexpr int kMargin = 8;
+  HWND host = CreateWindowExW(0, wc.lpszClassName, L"Tarn Pro 6.0 - ReWire Driver", WS_POPUP | WS_BORDER |
+                              WS_CLIPCHILDREN, 40, 40, pw + 2 * kMargin + 2, ph + 2 * kMargin + 2, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  RECT r = {kMargin, kMargin, kMargin + pw, kMargin + ph};
   if (page->Activate(host, &r, FALSE) != S_OK) return 1;
+  page->Show(SW_SHOW);
   ShowWindow(host, SW_SHOW);
   UpdateWindow(host);
   RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);

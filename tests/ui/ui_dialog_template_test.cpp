@@ -196,4 +196,34 @@ TEST(DialogTemplate, TheConfigurationDialogHasItsControlsAndPositions) {
   KxLang_Close(lang);
 }
 
+TEST(DialogTemplate, EachLanguageHasItsOwnTextsAndTheJapaneseFont) {
+  tKXLANG* lang = nullptr;
+  ASSERT_EQ(KxLang_Open(&lang, GetModuleHandleW(L"TarnReWire.dll"), 0, 0), S_OK);
+  const struct {
+    LCID lcid;
+    const wchar_t* face;  // null: the default "MS Sans Serif" 8
+    WORD points;
+    const wchar_t* priority;
+  } cases[] = {{1031, nullptr, 8, L"&Priorität"}, {1041, L"MS UI Gothic", 9, L"優先度(&Y)"}, {1033, nullptr, 8, L"Priorit&y"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(KxLang_UpdateKernelLCID(lang, c.lcid, FALSE));
+    const void* bytes = nullptr;
+    const DWORD size = KxDialogTemplateFromRCID(lang, 1368, &bytes);
+    ASSERT_GT(size, 0u) << c.lcid;
+    tKXDLGMAP* map = nullptr;
+    ASSERT_NE(KxMapDialogTemplate(bytes, size, &map), 0u);
+    EXPECT_EQ(map->header.pointSize, c.points) << c.lcid;
+    if (c.face) {
+      EXPECT_EQ(Text(map->header.fontName), c.face);
+    } else {
+      EXPECT_EQ(map->header.fontName, nullptr) << c.lcid;
+    }
+    ASSERT_EQ(map->header.count, 7);
+    EXPECT_EQ(Text(map->items[4].title), c.priority) << c.lcid;
+    EXPECT_EQ(map->items[5].x, 109);  // the same positions in every language
+    GlobalFree(map);
+  }
+  KxLang_Close(lang);
+}
+
 }  // namespace

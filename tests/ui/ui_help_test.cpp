@@ -79,3 +79,22 @@ TEST(Help, PluginPathIsEmptyWhenNoFileExists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Help, TranslatingToAnotherLanguageRebuildsThePathsEnglishKeepsThem) {
+  ASSERT_TRUE(KxHelp_SetHelpFilePath(KXHELP_WINHELP, L"C:\\kept.hlp"));
+  ASSERT_TRUE(KxHelp_SetHelpFilePath(KXHELP_HTMLHELP, L"C:\\kept.chm"));
+  EXPECT_EQ(KxAudioDriver_TranslateDriver(1033), S_OK);
+  wchar_t path[MAX_PATH];
+  KxHelp_GetHelpFilePath(KXHELP_HTMLHELP, path, MAX_PATH);
+  EXPECT_STREQ(path, L"C:\\kept.chm");
+  EXPECT_EQ(KxAudioDriver_TranslateDriver(1031), S_OK);
+  KxHelp_GetHelpFilePath(KXHELP_HTMLHELP, path, MAX_PATH);
+  EXPECT_EQ(lstrcmpiW(path, ModuleHelp(L".chm").c_str()), 0) << path;  // no German file beside the module
+  KxHelp_GetHelpFilePath(KXHELP_WINHELP, path, MAX_PATH);
+  EXPECT_EQ(lstrcmpiW(path, ModuleHelp(L".hlp").c_str()), 0) << path;
+  EXPECT_EQ(KxAudioDriver_TranslateDriver(1033), S_OK);
+}
+
+}  // namespace

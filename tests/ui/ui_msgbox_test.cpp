@@ -91,6 +91,16 @@ TEST_F(MsgBox, ArgumentTextsAreShownAsTheyStand) {
   EXPECT_EQ(g_seen.caption, L"Tarn Test");
 }
 
+TEST_F(MsgBox, StringIdsAreReadThroughTheLanguageRecord) {
+  g_hookAnswer = IDOK;
+  ASSERT_TRUE(KxMsgBoxSetHook(RecordingHook, nullptr));
+  tKXLANG* lang = nullptr;
+  ASSERT_EQ(KxLang_Open(&lang, GetModuleHandleW(L"TarnReWire.dll"), 0, 0), S_OK);
+  EXPECT_EQ(KxMsgBoxId(lang, nullptr, MB_OK, 1517), IDOK);
+  EXPECT_EQ(g_seen.text, L"ReWire Driver");
+  KxLang_Close(lang);
+}
+
 TEST_F(MsgBox, CustomBoxRefusesMissingDetailsOrCheckState) {
   int answer = 7;
   ASSERT_TRUE(KxMsgBoxSetHook(RecordingHook, &answer));
