@@ -298,6 +298,15 @@ TEST_F(DriverObjects, TransportRequestsFollowTheSwitchAndConvertPositions) {
   EXPECT_EQ(MSG_REQUEST_PLAY, r[3][0]);
 }
 
+TEST_F(DriverObjects, SavingWithoutTheReWireSubKeyWritesNoLayout) {
+  const wchar_t* key = L"SOFTWARE\\Propellerhead Software\\ReWire\\Tarn Pro 6.0";
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_LOCAL_MACHINE, key));
+  EXPECT_EQ(KX_S_REWIRE_KEY_MISSING, cls_->vtbl->SaveSettings(cls_));
+  HKEY k = nullptr;
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k)) << "no key was created";
+  if (k) RegCloseKey(k);
+}
+
 TEST(DriverFactory, WithoutAMixerThereIsNoDriverClass) {
   RWXMixerStopImp();
   void* out = &out;
@@ -312,6 +321,27 @@ TEST(DriverFactory, AMixerWithoutTheDeviceRoleFailsTheConnection) {
   EXPECT_NE(0, st);
   EXPECT_EQ(nullptr, out);
   RWXMixerStopImp();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverLanguage, OnlyAnotherLanguageRebuildsTheHelpPaths) {
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) ASSERT_TRUE(KxHelp_SetHelpFilePath(type, L"X:\\marker.hlp"));
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1033));
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
+    wchar_t path[260] = {};
+    KxHelp_GetHelpFilePath(type, path, 260);
+    EXPECT_STREQ(L"X:\\marker.hlp", path) << "English keeps the help path of type " << type;
+  }
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1031));
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
+    wchar_t path[260] = {};
+    KxHelp_GetHelpFilePath(type, path, 260);
+    EXPECT_STRNE(L"X:\\marker.hlp", path) << "German rebuilds the help path of type " << type;
+  }
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1033));
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ class DriverLink : public ::testing::Test {
     dev_->SendQuit();
     for (int i = 0; i < 500 && dev_->Connection() == RW_PANEL_CONNECTED; ++i) {
       const Answer a = dev_->Cycle(StoppedAtQuarter(i));
-      if (!a.answered) EXPECT_NE(RW_PANEL_CONNECTED, dev_->Connection()) << "a connected workstation left a cycle unanswered";
+      if (!a.answered) {
+        EXPECT_NE(RW_PANEL_CONNECTED, dev_->Connection()) << "a connected workstation left a cycle unanswered";
+      }
     }
     EXPECT_EQ(0, dev_->WaitExit(30000)) << "the workstation's exit status";
   }
@@ -121,7 +123,9 @@ TEST_F(DriverLink, EveryRequestedChannelIsBitExactFromTheFirstRenderedCycle) {
     // The first rendered cycle already carries its own audio, and so does
     // every later one: the pattern is keyed to this cycle's position.
     for (int k = first; k < first + 20; ++k) {
-      if (k > first) ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k)).answered);
+      if (k > first) {
+        ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k)).answered);
+      }
       for (uint32_t c = 0; c < l.channels; ++c)
         ASSERT_TRUE(HoldsPattern(*dev_, c, k * kQuarterFrames44, 512)) << "cycle " << k;
     }

@@ -252,6 +252,7 @@ TEST_F(Sides, PortOfADeadDeviceProcessIsTakenOver) {
 }
 
 TEST(MixerState, RunningWhileSomeProcessRunsAMixer) {
+  kxtest::ReWireSettingsGuard guard;  // starting a mixer creates the ReWire key when missing
   uint8_t running = 9;
   ASSERT_EQ(RW_OK, RWIsReWireMixerAppRunningImp(&running));
   EXPECT_EQ(0, running);
@@ -310,6 +311,7 @@ TEST(MixerSide, LoadsADeviceAndResolvesItsEntryPoints) {
 }
 
 TEST(PanelSide, DeviceRequestsCheckTheirArguments) {
+  kxtest::ReWireSettingsGuard guard;
   ASSERT_EQ(RW_OK, RWPOpenImp(kReWireInterfaceVersion));
   char existing[MAX_PATH];
   GetModuleFileNameA(GetModuleHandleW(L"ReWire.dll"), existing, MAX_PATH);
