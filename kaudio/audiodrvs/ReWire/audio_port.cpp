@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "driver_objects.h"
+#include "win32_handles.h"
 
 namespace rwdrv {
 
@@ -60,24 +61,11 @@ void ReleaseRenderBuffer(ReWirePort* p) {
 // Cycles keep calling an open, started port even while the device is
 // halted, so closing (which frees the render buffer) and stopping take the
 // device's lock: they wait for a cycle in progress.
-class CycleGuard {
- public:
-  explicit CycleGuard(ReWirePort* p) : lock_(p->device ? &p->device->lock : nullptr) {
-    if (lock_) EnterCriticalSection(lock_);
-  }
-  ~CycleGuard() {
-    if (lock_) LeaveCriticalSection(lock_);
-  }
-  CycleGuard(const CycleGuard&) = delete;
-  CycleGuard& operator=(const CycleGuard&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
+CRITICAL_SECTION* CycleLock(ReWirePort* p) { return p->device ? &p->device->lock : nullptr; }
 
 HRESULT STDMETHODCALLTYPE Close(IKxAudioPort* This) {
   ReWirePort* p = Self(This);
-  CycleGuard guard(p);
+  kx::CriticalSectionLock guard(CycleLock(p));
   if (p->callback && (p->state & PORT_OPENED)) p->callback(p, PORT_CLOSE, p->cookie, 0, 0, 0, 0, 0);
   ReleaseRenderBuffer(p);
   ClearBits(&p->state, PORT_OPENED);
@@ -139,7 +127,7 @@ HRESULT STDMETHODCALLTYPE Start(IKxAudioPort* This, uintptr_t) {
 
 HRESULT STDMETHODCALLTYPE Stop(IKxAudioPort* This) {
   ReWirePort* p = Self(This);
-  CycleGuard guard(p);
+  kx::CriticalSectionLock guard(CycleLock(p));
   if (!(p->state & PORT_OPENED)) return KX_E_PORT_NOT_OPEN;
   p->callback(p, PORT_STOP, p->cookie, 0, 0, 0, 0, 0);
   ClearBits(&p->state, PORT_STARTED);
