@@ -139,7 +139,12 @@ KX_EXTERN_C int KXAPI KxMarker_Create(HDC dc, const RECT* rect, int type, COLORR
   HGDIOBJ oldBrush = SelectObject(dc, fill.get());
   HGDIOBJ oldPen = SelectObject(dc, outline.get());
   Polygon(dc, pts, n);
-  // Highlight along the left and top edges, just inside the outline.
+  // Highlight along the left and top edges, just inside the outline; the
+  // highlight and the hollow centre stay inside the shape.
+  GdiObject shape(CreatePolygonRgn(pts, n, WINDING));
+  HRGN oldClip = CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = oldClip && GetClipRgn(dc, oldClip) == 1;
+  if (shape.get()) ExtSelectClipRgn(dc, HRGN(shape.get()), RGN_AND);
   SelectObject(dc, light.get());
   MoveToEx(dc, l + 1, b - 1, nullptr);
   LineTo(dc, l + 1, t + 1);
@@ -149,6 +154,8 @@ KX_EXTERN_C int KXAPI KxMarker_Create(HDC dc, const RECT* rect, int type, COLORR
     if (notch > 0 && t + notch < inner.bottom) inner.bottom = t + notch;
     if (inner.right > inner.left && inner.bottom > inner.top) FillRect(dc, &inner, KxGetUIBrush(15));
   }
+  SelectClipRgn(dc, hadClip ? oldClip : nullptr);
+  if (oldClip) DeleteObject(oldClip);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   return 0;

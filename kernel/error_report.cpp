@@ -13,13 +13,13 @@
 #include "error_report.h"
 #include "error_tables.h"
 #include "kx.h"
+#include "lang_record.h"
 #include "printf.h"
 
 namespace {
 
 constexpr int kMaxTables = 32;
 constexpr int kScratchChars = 2048;
-constexpr int kReasonChars = 1024;
 constexpr int kMissingChars = 100;
 constexpr int kWarningChars = 50;  // "Warning: ", at most 49 characters
 constexpr DWORD kDetailsBytesLimit = 16383;
@@ -42,12 +42,6 @@ Details g_details;
 
 wchar_t g_message[KXERROR_MESSAGE_CHARS + 1];
 
-// Reason texts handed out by KxErrorHandler_GetHresultString: a few rotating
-// buffers, so that a text stays valid while the next few are looked up.
-constexpr int kReasonSlots = 4;
-wchar_t g_reasons[kReasonSlots][kReasonChars];
-int g_nextReason = 0;
-
 void ClearDetails() { ZeroMemory(&g_details, sizeof(g_details)); }
 
 size_t FormatOne(wchar_t* out, size_t capacity, const wchar_t* format, ...) {
@@ -58,27 +52,25 @@ size_t FormatOne(wchar_t* out, size_t capacity, const wchar_t* format, ...) {
   return n;
 }
 
-// The text behind a reference: a string id or the text itself.
-bool ReferenceText(LPCWSTR ref, wchar_t* out, int size) {
-  if (!ref) return false;
+// The text behind a reference: a string of the module's table (through the
+// kernel language record, stable until its language changes) or the text
+// itself; null for none.
+LPCWSTR ReferenceText(LPCWSTR ref) {
+  if (!ref) return nullptr;
   const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(ref);
-  if (value < 0x10000) return kx::ModuleString(DWORD(value), out, size) > 0;
-  int i = 0;
-  for (; i < size - 1 && ref[i]; ++i) out[i] = ref[i];
-  out[i] = 0;
-  return true;
+  if (value >= 0x10000) return ref;
+  LPCWSTR text = KxGetString(kx::KernelLang(), UINT(value));
+  return text && text[0] ? text : nullptr;
 }
 
 // Finds the code: registered tables in order, then the built-in table.
-// found: the code has a row (its text may still be empty).
-bool LookUp(HRESULT code, wchar_t* out, int size) {
-  out[0] = 0;
+LPCWSTR LookUp(HRESULT code) {
   for (int t = 0; t < g_tableCount; ++t)
     for (int i = 0; i < g_tables[t].count; ++i)
-      if (g_tables[t].rows[i].code == code) return ReferenceText(g_tables[t].rows[i].text, out, size);
+      if (g_tables[t].rows[i].code == code) return ReferenceText(g_tables[t].rows[i].text);
   for (int i = 0; i < kx::kBuiltInCodeCount; ++i)
-    if (kx::kBuiltInCodes[i].code == code) return kx::ModuleString(kx::kBuiltInCodes[i].textId, out, size) > 0;
-  return false;
+    if (kx::kBuiltInCodes[i].code == code) return ReferenceText(KXERRORTEXT_ID(kx::kBuiltInCodes[i].textId));
+  return nullptr;
 }
 
 DWORD ContextId(DWORD context) {
@@ -118,30 +110,22 @@ KX_EXTERN_C HRESULT KXAPI KxErrorHandler_AddErrorTable(const tKXERRORENTRY* tabl
   return S_OK;
 }
 
-KX_EXTERN_C LPCWSTR KXAPI KxErrorHandler_GetHresultString(HRESULT code) {
-  wchar_t* slot = g_reasons[g_nextReason];
-  if (!LookUp(code, slot, kReasonChars)) return nullptr;
-  g_nextReason = (g_nextReason + 1) % kReasonSlots;
-  return slot;
-}
+KX_EXTERN_C LPCWSTR KXAPI KxErrorHandler_GetHresultString(HRESULT code) { return LookUp(code); }
 
 KX_EXTERN_C LPCWSTR KXAPI KxErrorHandler_GetErrorMessage(LPCWSTR context, HRESULT code, LPCWSTR itemName) {
   const size_t capacity = KXERROR_MESSAGE_CHARS + 1;
-  static wchar_t sentence[KXERROR_MESSAGE_CHARS + 1];
   const ULONG_PTR contextValue = reinterpret_cast<ULONG_PTR>(context);
-  if (contextValue > 0xFFFF) {
-    ReferenceText(context, sentence, int(capacity));
-  } else if (!kx::ModuleString(ContextId(DWORD(contextValue)), sentence, int(capacity))) {
-    sentence[0] = 0;
-  }
+  LPCWSTR sentence = contextValue > 0xFFFF ? context : ReferenceText(KXERRORTEXT_ID(ContextId(DWORD(contextValue))));
   // The item name is an argument, never part of the format.
-  size_t len = FormatOne(g_message, capacity, sentence, itemName ? itemName : L"");
+  size_t len = FormatOne(g_message, capacity, sentence ? sentence : L"", itemName ? itemName : L"");
   if (len >= KXERROR_MESSAGE_CHARS) return g_message;
 
-  wchar_t reason[kReasonChars];
-  reason[0] = 0;
-  if (!LookUp(code, reason, kReasonChars) && kx::ModuleString(kx::kIdCodeMissing, sentence, kReasonChars) > 0) {
-    FormatOne(reason, kMissingChars, sentence, unsigned(code));
+  wchar_t missing[kMissingChars];
+  LPCWSTR reason = LookUp(code);
+  if (!reason) {
+    LPCWSTR format = ReferenceText(KXERRORTEXT_ID(kx::kIdCodeMissing));
+    FormatOne(missing, kMissingChars, format ? format : L"", unsigned(code));
+    reason = missing;
   }
   // Tokens such as "$(AppName)" in the reason are expanded here; the message
   // is text from now on.
@@ -209,9 +193,9 @@ KX_EXTERN_C int KXAPI KxErrorHandler_MsgBoxText(HWND owner, UINT style, LPCWSTR 
   details[0] = 0;
   if (g_details.lines > 0 && g_details.text[0]) {
     wcscpy(details, g_details.text);
-    style |= kx::kMsgBoxDetailsStyle;
+    style |= KXMB_DETAILS;
   } else {
-    style &= ~kx::kMsgBoxDetailsStyle;
+    style &= ~UINT(KXMB_DETAILS);
   }
   boxText[0] = 0;
   if (warning) wcscpy(boxText, prefix);

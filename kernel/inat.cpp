@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "kernel_start.h"
+#include "lang_record.h"
 #include "printf.h"
 #include "text_ids.h"
 
@@ -80,23 +80,6 @@ void SetFixedSeparators(tKXINTERNATIONALS& b) {
   SetText(b.beatTick, b.beatTickLength, L".");
 }
 
-// A string of the kernel's string table.
-const WCHAR* KernelText(UINT id) {
-  const WCHAR* text = nullptr;
-  int n = LoadStringW(ModuleInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-  static thread_local WCHAR buf[256];
-  kx::num::CopyBounded(buf, 256, text, n > 0 ? size_t(n) : 0);
-  return buf;
-}
-
-size_t FormatInto(WCHAR* out, size_t capacity, const WCHAR* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  size_t n = FormatBounded(out, capacity, format, ap);
-  va_end(ap);
-  return n;
-}
-
 // The built-in tokens: the time-code and musical-time separators and the
 // field labels built from them.
 void RegisterBuiltInTokens() {
@@ -118,12 +101,12 @@ void RegisterBuiltInTokens() {
       {L"SMPTE.Label.Drop.Full", IDS_KX_SMPTE_LABEL_FULL, b.smpteDrop},
   };
   for (const auto& l : kSmpteLabels) {
-    FormatInto(label, 256, KernelText(l.id), b.smpteWhole, b.smpteWhole, l.last);
+    FormatInto(label, 256, KernelString(l.id), b.smpteWhole, b.smpteWhole, l.last);
     KxPrintF_AddToken(l.name, label);
   }
-  FormatInto(label, 256, KernelText(IDS_KX_MUSICTIME_LABEL), b.measureBeat, b.beatTick);
+  FormatInto(label, 256, KernelString(IDS_KX_MUSICTIME_LABEL), b.measureBeat, b.beatTick);
   KxPrintF_AddToken(L"MusicTime.Label", label);
-  FormatInto(label, 256, KernelText(IDS_KX_MUSICTIME_LABEL_FULL), b.measureBeat, b.beatTick);
+  FormatInto(label, 256, KernelString(IDS_KX_MUSICTIME_LABEL_FULL), b.measureBeat, b.beatTick);
   KxPrintF_AddToken(L"MusicTime.Label.Full", label);
 }
 

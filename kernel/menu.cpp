@@ -140,3 +140,9 @@ KX_EXTERN_C HMENU KXAPI KxGetSubmenuByID(HMENU menu, UINT id, int* position) {
   }
   return nullptr;
 }
+
+KX_EXTERN_C HMENU KXAPI KxLoadCulledMenu(tKXLANG* lang, LPCWSTR name, const UINT* ids, int count, BOOL clean) {
+  HMENU menu = KxLoadMenu(lang, name);
+  if (menu) KxCullMenu(menu, ids, count, clean);
+  return menu;
+}

@@ -46,6 +46,14 @@ size_t FormatBounded(wchar_t* output, size_t capacity, const wchar_t* format, va
   return n;
 }
 
+size_t FormatInto(wchar_t* output, size_t capacity, const wchar_t* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  size_t n = FormatBounded(output, capacity, format, ap);
+  va_end(ap);
+  return n;
+}
+
 size_t FormatText(wchar_t* output, size_t capacity, const wchar_t* text) {
   return Run(output, capacity, text, nullptr, fmt::Mode::kText);
 }

@@ -13,6 +13,9 @@ namespace kx {
 // beyond the capacity is cut. Returns the length written.
 size_t FormatBounded(wchar_t* output, size_t capacity, const wchar_t* format, va_list args);
 
+// FormatBounded with its arguments given directly.
+size_t FormatInto(wchar_t* output, size_t capacity, const wchar_t* format, ...);
+
 // Expands text that is not a format (menu item texts, messages that carry
 // file names): no argument is read and "%" is an ordinary character; tokens
 // and the argument-free "$" forms are expanded. Bounded like FormatBounded.

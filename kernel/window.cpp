@@ -218,3 +218,10 @@ KX_EXTERN_C BOOL KXAPI KxGetToolbarSize(HWND toolbar, LONG* width, LONG* height)
   if (height) *height = h;
   return TRUE;
 }
+
+KX_EXTERN_C HWND KXAPI KxCreateToolbarEmpty(tKXLANG* lang, HWND parent, DWORD style, UINT id) {
+  HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, style, 0, 0, 0, 0, parent, HMENU(UINT_PTR(id)),
+                                 KxLang_InstFromLang(lang), nullptr);
+  if (toolbar) SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  return toolbar;
+}

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "lang_record.h"
 #include "printf.h"
 
 namespace {
@@ -87,6 +88,22 @@ KX_EXTERN_C int KXAPIV KxSetWindowText(HWND window, const WCHAR* format, ...) {
   va_list ap;
   va_start(ap, format);
   int n = SetText(window, format, ap);
+  va_end(ap);
+  return n;
+}
+
+KX_EXTERN_C int KXAPIV KxSetWindowTextId(tKXLANG* lang, HWND window, UINT id, ...) {
+  va_list ap;
+  va_start(ap, id);
+  int n = SetText(window, KxGetString(lang, id), ap);
+  va_end(ap);
+  return n;
+}
+
+KX_EXTERN_C int KXAPIV KxSetDlgItemTextId(tKXLANG* lang, HWND dialog, int control, UINT id, ...) {
+  va_list ap;
+  va_start(ap, id);
+  int n = SetText(GetDlgItem(dialog, control), KxGetString(lang, id), ap);
   va_end(ap);
   return n;
 }

@@ -284,6 +284,17 @@ int Mixer::Run() {
   info.size = sizeof info;
   dev_.getDeviceInfo(&info);
   channels_ = info.channelCount;
+  {
+    int32_t version = 0;
+    char name[64] = {};
+    dev_.getDeviceNameAndVersion(&version, name);
+    std::printf("device: %s, version %d.%d.%d, %d channels\n", name, version / 1000000, version / 1000 % 1000,
+                version % 1000, info.channelCount);
+    for (int k = 0; k < info.channelCount && k < kMaxChannels; ++k)
+      std::printf("  %2d %-31s%s%s\n", k, info.channelNames[k], TestBit(info.defaultChannelBits, k) ? " default" : "",
+                  TestBit(info.stereoPairBits, k / 2) ? (k % 2 ? " stereo R" : " stereo L") : "");
+    std::fflush(stdout);
+  }
   buffers_.Make(channels_, frames_);
   if (!o_.wav.empty() && !wav_.Open(o_.wav, rate_, 2)) fwprintf(stderr, L"rwmixer: cannot write %ls\n", o_.wav.c_str());
 

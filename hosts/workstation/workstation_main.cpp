@@ -288,9 +288,11 @@ int Run(const Options& o) {
   cls->vtbl->Release(cls);
   metricClose(settings);
   Log("quit cycles=%ld saved=%ld", g_ws.cycles, saved);
-  if (result == 0 && saved != 0) {
+  if (result == 0 && FAILED(saved)) {
     fwprintf(stderr, L"tarn60: saving the settings failed with 0x%08lx\n", saved);
     result = 2;
+  } else if (saved != 0) {
+    fwprintf(stderr, L"tarn60: the channel layout was not saved (0x%08lx)\n", saved);
   }
   return result;
 }

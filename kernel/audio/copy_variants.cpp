@@ -20,6 +20,15 @@ namespace {
 
 constexpr uint32_t kSse2Flag = 0x40;
 
+// Runs of at least this many samples are written with non-temporal stores
+// (they would only evict the cache); shorter ones stay cache-resident for
+// the reader that follows.
+constexpr uint32_t kStreamSamples = 1u << 16;
+
+// An MMX quadword at any address, loaded and stored with movq (a byte copy
+// would go through the floating-point stack, which MMX code shares).
+typedef __m64 UnalignedM64 __attribute__((aligned(1), may_alias));
+
 template <uint32_t D>
 constexpr double kScale = double(1u << (LayoutOf(D).width - 1));
 template <uint32_t D>
@@ -73,14 +82,15 @@ void KX_KERNEL_CALL X87FromFloat(void* dst, const void* src, uint32_t n, float g
 // Float to 8/16/24 bits with SSE: four floats at a time, sixteen per step.
 // ---------------------------------------------------------------------------
 
-template <uint32_t D>
+template <uint32_t D, bool Stream>
 __attribute__((target("mmx,sse"))) inline void SseStore4(uint8_t* d, __m128 x) {
   // Clip in the floating domain (NaN becomes the low limit), then truncate.
   x = _mm_max_ps(x, _mm_set1_ps(float(kLow<D>)));
   x = _mm_min_ps(x, _mm_set1_ps(float(kHigh<D>)));
   const __m64 lo = _mm_cvttps_pi32(x), hi = _mm_cvttps_pi32(_mm_movehl_ps(x, x));
   if constexpr (D == kPcm16) {
-    _mm_stream_pi(reinterpret_cast<__m64*>(d), _mm_packs_pi32(lo, hi));
+    if constexpr (Stream) _mm_stream_pi(reinterpret_cast<__m64*>(d), _mm_packs_pi32(lo, hi));
+    else *reinterpret_cast<UnalignedM64*>(d) = _mm_packs_pi32(lo, hi);
   } else if constexpr (D == kPcm8) {
     const __m64 words = _mm_packs_pi32(lo, hi);
     const __m64 bytes = _mm_xor_si64(_mm_packs_pi16(words, words), _mm_set1_pi8(char(0x80)));
@@ -94,6 +104,27 @@ __attribute__((target("mmx,sse"))) inline void SseStore4(uint8_t* d, __m128 x) {
   }
 }
 
+// Whole groups of four from sample i on (s + i 16-byte aligned); returns
+// the index after the last group.
+// The MMX sections are functions of their own that end with emms: MMX
+// shares the floating-point unit's registers, so no scalar floating-point
+// code may run inside them.
+template <uint32_t D, bool Stream>
+__attribute__((target("mmx,sse"), noinline)) size_t SseFromFloat32Groups(uint8_t* d, const float* s, size_t i, size_t n) {
+  constexpr size_t db = LayoutOf(D).bytes;
+  const __m128 scale = _mm_set1_ps(float(kScale<D>));
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + i + 64), _MM_HINT_NTA);
+    SseStore4<D, Stream>(d + i * db, _mm_mul_ps(_mm_load_ps(s + i), scale));
+    SseStore4<D, Stream>(d + (i + 4) * db, _mm_mul_ps(_mm_load_ps(s + i + 4), scale));
+    SseStore4<D, Stream>(d + (i + 8) * db, _mm_mul_ps(_mm_load_ps(s + i + 8), scale));
+    SseStore4<D, Stream>(d + (i + 12) * db, _mm_mul_ps(_mm_load_ps(s + i + 12), scale));
+  }
+  for (; i + 4 <= n; i += 4) SseStore4<D, Stream>(d + i * db, _mm_mul_ps(_mm_load_ps(s + i), scale));
+  _mm_empty();
+  return i;
+}
+
 template <uint32_t D>
 __attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFromFloat32(void* dst, const void* src, uint32_t n,
                                                                       float gain) {
@@ -103,16 +134,7 @@ __attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFromFloa
   auto* s = static_cast<const float*>(src);
   size_t i = 0;
   for (; i < n && Misaligned(s + i, 16); ++i) ConvertFloat<D, kFloat32>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
-  const __m128 scale = _mm_set1_ps(float(kScale<D>));
-  for (; i + 16 <= n; i += 16) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + i + 64), _MM_HINT_NTA);
-    SseStore4<D>(d + i * db, _mm_mul_ps(_mm_load_ps(s + i), scale));
-    SseStore4<D>(d + (i + 4) * db, _mm_mul_ps(_mm_load_ps(s + i + 4), scale));
-    SseStore4<D>(d + (i + 8) * db, _mm_mul_ps(_mm_load_ps(s + i + 8), scale));
-    SseStore4<D>(d + (i + 12) * db, _mm_mul_ps(_mm_load_ps(s + i + 12), scale));
-  }
-  for (; i + 4 <= n; i += 4) SseStore4<D>(d + i * db, _mm_mul_ps(_mm_load_ps(s + i), scale));
-  _mm_empty();
+  i = n >= kStreamSamples ? SseFromFloat32Groups<D, true>(d, s, i, n) : SseFromFloat32Groups<D, false>(d, s, i, n);
   _mm_sfence();
   for (; i < n; ++i) ConvertFloat<D, kFloat32>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
 }
@@ -184,13 +206,31 @@ inline bool IntToFloatPlain(void* dst, const void* src, uint32_t n, float gain) 
   return false;
 }
 
-// Four 16-bit samples to four floats at d (16-byte aligned).
-__attribute__((target("mmx,sse"))) inline void SseGroupFromPcm16(float* d, const uint8_t* s, bool unity, __m128 gain) {
-  __m64 v;
-  std::memcpy(&v, s, 8);
-  __m128 x = _mm_mul_ps(_mm_cvtpi16_ps(v), _mm_set1_ps(1.0f / 32768.0f));
-  if (!unity) x = _mm_mul_ps(x, gain);
-  _mm_stream_ps(d, x);
+// Whole groups of four 16-bit samples into floats from sample i on (d + i
+// 16-byte aligned), times *gain unless Unity; returns the index after the
+// last group. An MMX section (see above).
+template <bool Unity>
+__attribute__((target("mmx,sse"), noinline)) size_t SseFloat32FromPcm16Groups(float* d, const uint8_t* s, size_t i,
+                                                                            size_t n, const float* gain) {
+  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), g = _mm_load1_ps(gain);
+  const bool stream = n >= kStreamSamples;
+  auto group = [](float* out, const uint8_t* in, __m128 scale, __m128 g, bool stream)
+                   __attribute__((target("mmx,sse"), always_inline)) {
+    __m128 x = _mm_mul_ps(_mm_cvtpi16_ps(*reinterpret_cast<const UnalignedM64*>(in)), scale);
+    if (!Unity) x = _mm_mul_ps(x, g);
+    if (stream) _mm_stream_ps(out, x);
+    else _mm_store_ps(out, x);
+  };
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g, stream);
+    group(d + i + 4, s + 2 * i + 8, scale, g, stream);
+    group(d + i + 8, s + 2 * i + 16, scale, g, stream);
+    group(d + i + 12, s + 2 * i + 24, scale, g, stream);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g, stream);
+  _mm_empty();
+  return i;
 }
 
 __attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFloat32FromPcm16(void* dst, const void* src, uint32_t n,
@@ -207,16 +247,7 @@ __attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFloat32F
   };
   size_t i = 0;
   for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  const __m128 vg = _mm_set1_ps(gain);
-  for (; i + 16 <= n; i += 16) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
-    SseGroupFromPcm16(d + i, s + 2 * i, unity, vg);
-    SseGroupFromPcm16(d + i + 4, s + 2 * i + 8, unity, vg);
-    SseGroupFromPcm16(d + i + 8, s + 2 * i + 16, unity, vg);
-    SseGroupFromPcm16(d + i + 12, s + 2 * i + 24, unity, vg);
-  }
-  for (; i + 4 <= n; i += 4) SseGroupFromPcm16(d + i, s + 2 * i, unity, vg);
-  _mm_empty();
+  i = unity ? SseFloat32FromPcm16Groups<true>(d, s, i, n, &gain) : SseFloat32FromPcm16Groups<false>(d, s, i, n, &gain);
   _mm_sfence();
   for (; i < n; ++i) scalar(i);
 }
@@ -225,6 +256,29 @@ __attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFloat32F
 __attribute__((target("sse2"))) inline __m128i Widen4(const uint8_t* s) {
   const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
   return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+}
+
+// Groups of four 16-bit samples into floats from sample i on (d + i 16-byte
+// aligned), sixteen per step; returns the index after the last group.
+template <bool Unity, bool Stream>
+__attribute__((target("sse2"))) size_t Sse2Float32Groups(float* d, const uint8_t* s, size_t i, size_t n,
+                                                         const float* gain) {
+  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), g = _mm_load1_ps(gain);
+  auto group = [](float* out, const uint8_t* in, __m128 scale, __m128 g) __attribute__((target("sse2"), always_inline)) {
+    __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(Widen4(in)), scale);
+    if (!Unity) x = _mm_mul_ps(x, g);
+    if (Stream) _mm_stream_ps(out, x);
+    else _mm_store_ps(out, x);
+  };
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g);
+    group(d + i + 4, s + 2 * i + 8, scale, g);
+    group(d + i + 8, s + 2 * i + 16, scale, g);
+    group(d + i + 12, s + 2 * i + 24, scale, g);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g);
+  return i;
 }
 
 __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32FromPcm16(void* dst, const void* src, uint32_t n,
@@ -241,15 +295,32 @@ __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32Fro
   };
   size_t i = 0;
   for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), vg = _mm_set1_ps(gain);
-  for (; i + 4 <= n; i += 4) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
-    __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(Widen4(s + 2 * i)), scale);
-    if (!unity) x = _mm_mul_ps(x, vg);
-    _mm_stream_ps(d + i, x);
-  }
+  const bool stream = n >= kStreamSamples;
+  if (unity) i = stream ? Sse2Float32Groups<true, true>(d, s, i, n, &gain) : Sse2Float32Groups<true, false>(d, s, i, n, &gain);
+  else i = stream ? Sse2Float32Groups<false, true>(d, s, i, n, &gain) : Sse2Float32Groups<false, false>(d, s, i, n, &gain);
   _mm_sfence();
   for (; i < n; ++i) scalar(i);
+}
+
+// Groups of four 16-bit samples into doubles, as above, eight per step.
+template <bool Unity, bool Stream>
+__attribute__((target("sse2"))) size_t Sse2Float64Groups(double* d, const uint8_t* s, size_t i, size_t n,
+                                                         const double* gain) {
+  const __m128d scale = _mm_set1_pd(1.0 / 32768.0), g = _mm_load1_pd(gain);
+  auto group = [](double* out, const uint8_t* in, __m128d scale, __m128d g) __attribute__((target("sse2"), always_inline)) {
+    const __m128i v = Widen4(in);
+    __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(v), scale), hi = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v, 8)), scale);
+    if (!Unity) lo = _mm_mul_pd(lo, g), hi = _mm_mul_pd(hi, g);
+    if (Stream) _mm_stream_pd(out, lo), _mm_stream_pd(out + 2, hi);
+    else _mm_store_pd(out, lo), _mm_store_pd(out + 2, hi);
+  };
+  for (; i + 8 <= n; i += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
+    group(d + i, s + 2 * i, scale, g);
+    group(d + i + 4, s + 2 * i + 8, scale, g);
+  }
+  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g);
+  return i;
 }
 
 __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64FromPcm16(void* dst, const void* src, uint32_t n,
@@ -266,15 +337,9 @@ __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64Fro
   };
   size_t i = 0;
   for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  const __m128d scale = _mm_set1_pd(1.0 / 32768.0), vg = _mm_set1_pd(g);
-  for (; i + 4 <= n; i += 4) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
-    const __m128i v = Widen4(s + 2 * i);
-    __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(v), scale), hi = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v, 8)), scale);
-    if (!unity) lo = _mm_mul_pd(lo, vg), hi = _mm_mul_pd(hi, vg);
-    _mm_stream_pd(d + i, lo);
-    _mm_stream_pd(d + i + 2, hi);
-  }
+  const bool stream = n >= kStreamSamples;
+  if (unity) i = stream ? Sse2Float64Groups<true, true>(d, s, i, n, &g) : Sse2Float64Groups<true, false>(d, s, i, n, &g);
+  else i = stream ? Sse2Float64Groups<false, true>(d, s, i, n, &g) : Sse2Float64Groups<false, false>(d, s, i, n, &g);
   _mm_sfence();
   for (; i < n; ++i) scalar(i);
 }

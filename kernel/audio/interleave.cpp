@@ -14,6 +14,10 @@ namespace {
 
 constexpr uint32_t kMmx = 0x10, kSse = 0x20;
 
+// An MMX quadword at any address, moved with movq (a byte copy would go
+// through the floating-point stack, which MMX code shares).
+typedef __m64 UnalignedM64 __attribute__((aligned(1), may_alias));
+
 template <size_t Size>
 void SplitPlain(uint8_t* l, uint8_t* r, const uint8_t* s, size_t frames) {
   for (size_t i = 0; i < frames; ++i) {
@@ -34,12 +38,10 @@ void JoinPlain(uint8_t* d, const uint8_t* l, const uint8_t* r, size_t frames) {
 __attribute__((target("mmx"))) void SplitMmx(uint8_t* l, uint8_t* r, const uint8_t* s, size_t frames) {
   size_t i = 0;
   for (; i + 2 <= frames; i += 2) {
-    __m64 a, b;
-    std::memcpy(&a, s + 8 * i, 8);
-    std::memcpy(&b, s + 8 * i + 8, 8);
-    __m64 left = _mm_unpacklo_pi32(a, b), right = _mm_unpackhi_pi32(a, b);
-    std::memcpy(l + 4 * i, &left, 8);
-    std::memcpy(r + 4 * i, &right, 8);
+    const __m64 a = *reinterpret_cast<const UnalignedM64*>(s + 8 * i);
+    const __m64 b = *reinterpret_cast<const UnalignedM64*>(s + 8 * i + 8);
+    *reinterpret_cast<UnalignedM64*>(l + 4 * i) = _mm_unpacklo_pi32(a, b);
+    *reinterpret_cast<UnalignedM64*>(r + 4 * i) = _mm_unpackhi_pi32(a, b);
   }
   _mm_empty();
   SplitPlain<4>(l + 4 * i, r + 4 * i, s + 8 * i, frames - i);
@@ -48,12 +50,10 @@ __attribute__((target("mmx"))) void SplitMmx(uint8_t* l, uint8_t* r, const uint8
 __attribute__((target("mmx"))) void JoinMmx(uint8_t* d, const uint8_t* l, const uint8_t* r, size_t frames) {
   size_t i = 0;
   for (; i + 2 <= frames; i += 2) {
-    __m64 a, b;
-    std::memcpy(&a, l + 4 * i, 8);
-    std::memcpy(&b, r + 4 * i, 8);
-    __m64 lo = _mm_unpacklo_pi32(a, b), hi = _mm_unpackhi_pi32(a, b);
-    std::memcpy(d + 8 * i, &lo, 8);
-    std::memcpy(d + 8 * i + 8, &hi, 8);
+    const __m64 a = *reinterpret_cast<const UnalignedM64*>(l + 4 * i);
+    const __m64 b = *reinterpret_cast<const UnalignedM64*>(r + 4 * i);
+    *reinterpret_cast<UnalignedM64*>(d + 8 * i) = _mm_unpacklo_pi32(a, b);
+    *reinterpret_cast<UnalignedM64*>(d + 8 * i + 8) = _mm_unpackhi_pi32(a, b);
   }
   _mm_empty();
   JoinPlain<4>(d + 8 * i, l + 4 * i, r + 4 * i, frames - i);

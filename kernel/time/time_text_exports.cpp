@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kx.h"
+#include "printf.h"
 #include "time/float_convert.h"
 #include "time/number_text.h"
 #include "time/smpte.h"
@@ -63,8 +64,14 @@ const Display& DisplayOf(DWORD code) { return code < kDisplayCount ? kDisplays[c
 
 bool IsWholeFormat(const WCHAR* s) { return wcscmp(s, L"$.0f") == 0; }
 
-int PrintClock(WCHAR* text, const WCHAR* format, const SMPTEVAL& c) {
-  return KxPrintF(text, format, c.hours, c.minutes, c.seconds, c.frames);
+// Every text of this unit is formatted within KXTIMETEXT_CHARS characters
+// (terminator included), a leading "-" counted.
+int Print(WCHAR* text, size_t capacity, const WCHAR* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  size_t n = kx::FormatBounded(text, capacity, format, ap);
+  va_end(ap);
+  return int(n);
 }
 
 }  // namespace
@@ -98,28 +105,30 @@ KX_EXTERN_C int KXAPI KxNanoTimeToTextFormat(WCHAR* text, const KXPOSFMT* fmt, L
     *text++ = L'-';
     sign = 1;
   }
-  // The magnitude; the most negative time keeps its value as unsigned.
+  const size_t cap = KXTIMETEXT_CHARS - size_t(sign);
+  // The magnitude (exact in mag; the signed arguments hold the most negative
+  // time as the largest positive one).
   ULONGLONG mag = time < 0 ? 0 - ULONGLONG(time) : ULONGLONG(time);
   LONGLONG t = LONGLONG(mag > ULONGLONG(INT64_MAX) ? INT64_MAX : mag);
   double s = double(mag) * 1e-7;
   int n = 0;
   switch (fmt->format) {
     case 0:
-      n = KxPrintF(text, fs, kx::TruncToInt64(double(mag) * fmt->sampleRate * 1e-7 + 0.5));
+      n = Print(text, cap, fs, kx::TruncToInt64(double(mag) * fmt->sampleRate * 1e-7 + 0.5));
       break;
     case 1: case 3: case 17: case 6: case 7: case 8: case 9: case 10: case 18: {
       double rate = fmt->format == 1 ? 1000.0 : fmt->format == 17 ? 75.0 : fmt->frameRate;
       SMPTEVAL c = {d.smpte_rate, 0, 0, 0, 0, 0};
       KxNanoTimeToHMSF(t, &c, rate);
-      n = PrintClock(text, fs, c);
+      n = Print(text, cap, fs, c.hours, c.minutes, c.seconds, c.frames);
       break;
     }
     case 2:
-      n = IsWholeFormat(fs) ? KxPrintF(text, L"$I64d", kx::TruncToInt64(s)) : KxPrintF(text, fs, s);
+      n = IsWholeFormat(fs) ? Print(text, cap, L"$I64d", kx::TruncToInt64(s)) : Print(text, cap, fs, s);
       break;
     case 4: {
       double f = s * fmt->frameRate + 0.00001;
-      n = IsWholeFormat(fs) ? KxPrintF(text, L"$I64d", kx::TruncToInt64(std::floor(f))) : KxPrintF(text, fs, f);
+      n = IsWholeFormat(fs) ? Print(text, cap, L"$I64d", kx::TruncToInt64(std::floor(f))) : Print(text, cap, fs, f);
       break;
     }
     case 5: case 13: {
@@ -129,25 +138,25 @@ KX_EXTERN_C int KXAPI KxNanoTimeToTextFormat(WCHAR* text, const KXPOSFMT* fmt, L
         ++m;
         ++b;
       }
-      n = KxPrintF(text, fs, m, b, tk);
+      n = Print(text, cap, fs, m, b, tk);
       break;
     }
     case 12:
-      n = KxPrintF(text, fs, LONGLONG((mag + 5) / 10));
+      n = Print(text, cap, fs, LONGLONG((mag + 5) / 10));
       break;
     case 14: {
       double b = double(mag) * fmt->tempo * (1.0 / 6e8);
-      n = IsWholeFormat(fs) ? KxPrintF(text, L"$I64d", kx::TruncToInt64(b)) : KxPrintF(text, fs, b);
+      n = IsWholeFormat(fs) ? Print(text, cap, L"$I64d", kx::TruncToInt64(b)) : Print(text, cap, fs, b);
       break;
     }
     case 15: case 16: {
       LONGLONG per = fmt->format == 15 ? 40 : 16;
       LONGLONG f = kx::TruncToInt64(s * fmt->frameRate + 0.00001);
-      n = KxPrintF(text, fs, f / per, f % per);
+      n = Print(text, cap, fs, f / per, f % per);
       break;
     }
     default:  // 11 and unknown codes: the time value itself
-      n = KxPrintF(text, fs, t);
+      n = Print(text, cap, fs, t);
       break;
   }
   return n + sign;
@@ -165,8 +174,8 @@ KX_EXTERN_C int KXAPI KxMeasuresAndTicksToText(WCHAR* text, const KXPOSFMT* fmt,
     ++beat;
     if (m >= 0) ++m;
   }
-  if (shortForm) return KxPrintF(text, L"%d$&:%1u", m, beat);
-  return KxPrintF(text, L"%d$&:%u$&.%03u", m, beat, (tk % beatTicks) / (tickDivisor ? tickDivisor : 1));
+  if (shortForm) return Print(text, KXTIMETEXT_CHARS, L"%d$&:%1u", m, beat);
+  return Print(text, KXTIMETEXT_CHARS, L"%d$&:%u$&.%03u", m, beat, (tk % beatTicks) / (tickDivisor ? tickDivisor : 1));
 }
 
 KX_EXTERN_C int KXAPI KxTicksToText(WCHAR* text, const KXPOSFMT* fmt, LONGLONG ticks, int base, BOOL shortForm,

@@ -240,3 +240,4 @@ TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
 }
 
 }  // namespace
+

@@ -354,6 +354,35 @@ TEST_F(Device, IdlePollingNoticesTheDriverGone) {
   EXPECT_EQ(0u, c.ServedWord());
 }
 
+TEST_F(Device, ADriverThatStopsAnsweringCostsTheTimeOutUntilIdleSeesItGone) {
+  ASSERT_EQ(RW_OK, Open(44100, 64));
+  StartDriver(L"silent-after=1");
+  c.Prepare(1, 64, {0});
+  c.Drive();
+  EXPECT_TRUE(c.HasPattern(0, 64));
+  c.Prepare(2, 64, {0});
+  c.Drive();  // no answer: the time-out, nothing delivered
+  EXPECT_TRUE(c.Holds(0, kUntouched, 0));
+  EXPECT_EQ(0u, c.ServedWord());
+  peer.Kill();
+  RWDEFIdle();
+  c.Prepare(3, 64, {0});
+  c.Drive();
+  EXPECT_TRUE(c.Holds(0, 0.0f, 64));  // silence again
+}
+
+TEST(DeviceEntryPoints, EventInformationLeavesItsRecordUntouched) {
+  void(WINAPI * const calls[])(void*) = {RWDEFGetEventInfo, RWDEFGetEventBusInfo, RWDEFGetEventChannelInfo,
+                                         RWDEFGetEventControllerInfo, RWDEFGetEventNoteInfo};
+  for (auto call : calls) {
+    unsigned char record[512], before[512];
+    memset(record, 0x5A, sizeof(record));
+    memcpy(before, record, sizeof(record));
+    call(record);
+    EXPECT_EQ(0, memcmp(before, record, sizeof(record)));
+  }
+}
+
 TEST_F(Device, QuitReachesAConnectedPanelOnly) {
   EXPECT_EQ(RW_OK, RWDEFQuitPanelApp());  // no device
   ASSERT_EQ(RW_OK, Open(44100, 64));

@@ -298,6 +298,58 @@ TEST_F(DriverObjects, TransportRequestsFollowTheSwitchAndConvertPositions) {
   EXPECT_EQ(MSG_REQUEST_PLAY, r[3][0]);
 }
 
+TEST_F(DriverObjects, SavingWithoutTheReWireSubKeyWritesNoLayout) {
+  const wchar_t* key = L"SOFTWARE\\Propellerhead Software\\ReWire\\Tarn Pro 6.0";
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_LOCAL_MACHINE, key));
+  EXPECT_EQ(KX_S_REWIRE_KEY_MISSING, cls_->vtbl->SaveSettings(cls_));
+  HKEY k = nullptr;
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k)) << "no key was created";
+  if (k) RegCloseKey(k);
+  // The key back, with the registration entry of a new class and the layout
+  // the fixture restores.
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr));
+  RegCloseKey(k);
+  cls_->vtbl->Release(cls_);
+  cls_ = nullptr;
+  device_->vtbl->Release(device_);
+  device_ = nullptr;
+  CreateClassAndDevice();
+}
+
+// A request the device posted but the driver has not read yet is answered
+// "without audio" when the stream stops or the link goes, so the device
+// never waits out its time-out for a workstation that is going away.
+TEST_F(DriverObjects, RequestsInFlightAreAnsweredWithoutAudio) {
+  const struct {
+    const char* what;
+    bool closeDevice;  // disconnect (Close) instead of the stream stop
+  } cases[] = {{"stream stop", false}, {"disconnect", true}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(0, device_->vtbl->Open(device_));
+    WaveFormat f{};
+    ASSERT_EQ(0, device_->vtbl->OpenStream(device_, &f, Notify, 0));
+    ASSERT_TRUE(dev_.WaitStreaming(5000));
+    while (dev_.TakeDeviceEvent()) {
+    }
+    const int32_t number = dev_.PostRequestNumber();
+    if (c.closeDevice) {
+      ASSERT_EQ(0, device_->vtbl->CloseStream(device_));  // answers it already
+      const int32_t second = dev_.PostRequestNumber();
+      while (dev_.TakeDeviceEvent()) {
+      }
+      ASSERT_EQ(0, device_->vtbl->Close(device_));
+      EXPECT_EQ(second, dev_.AnsweredNumber()) << c.what;
+    } else {
+      ASSERT_EQ(0, device_->vtbl->CloseStream(device_));
+      EXPECT_EQ(number, dev_.AnsweredNumber()) << c.what;
+      ASSERT_EQ(0, device_->vtbl->Close(device_));
+    }
+    EXPECT_EQ(kx::ANSWER_NO_AUDIO, dev_.AnsweredKind()) << c.what;
+    EXPECT_TRUE(dev_.TakeDeviceEvent()) << c.what << ": the answer is signalled";
+    dev_.DrainCyclePipe();
+  }
+}
+
 TEST(DriverFactory, WithoutAMixerThereIsNoDriverClass) {
   RWXMixerStopImp();
   void* out = &out;
@@ -312,6 +364,27 @@ TEST(DriverFactory, AMixerWithoutTheDeviceRoleFailsTheConnection) {
   EXPECT_NE(0, st);
   EXPECT_EQ(nullptr, out);
   RWXMixerStopImp();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverLanguage, OnlyAnotherLanguageRebuildsTheHelpPaths) {
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) ASSERT_TRUE(KxHelp_SetHelpFilePath(type, L"X:\\marker.hlp"));
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1033));
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
+    wchar_t path[260] = {};
+    KxHelp_GetHelpFilePath(type, path, 260);
+    EXPECT_STREQ(L"X:\\marker.hlp", path) << "English keeps the help path of type " << type;
+  }
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1031));
+  for (int type : {KXHELP_WINHELP, KXHELP_HTMLHELP}) {
+    wchar_t path[260] = {};
+    KxHelp_GetHelpFilePath(type, path, 260);
+    EXPECT_STRNE(L"X:\\marker.hlp", path) << "German rebuilds the help path of type " << type;
+  }
+  EXPECT_EQ(0, KxAudioDriver_TranslateDriver(1033));
 }
 
 }  // namespace

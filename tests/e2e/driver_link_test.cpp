@@ -94,7 +94,9 @@ class DriverLink : public ::testing::Test {
     dev_->SendQuit();
     for (int i = 0; i < 500 && dev_->Connection() == RW_PANEL_CONNECTED; ++i) {
       const Answer a = dev_->Cycle(StoppedAtQuarter(i));
-      if (!a.answered) EXPECT_NE(RW_PANEL_CONNECTED, dev_->Connection()) << "a connected workstation left a cycle unanswered";
+      if (!a.answered) {
+        EXPECT_NE(RW_PANEL_CONNECTED, dev_->Connection()) << "a connected workstation left a cycle unanswered";
+      }
     }
     EXPECT_EQ(0, dev_->WaitExit(30000)) << "the workstation's exit status";
   }
@@ -121,7 +123,9 @@ TEST_F(DriverLink, EveryRequestedChannelIsBitExactFromTheFirstRenderedCycle) {
     // The first rendered cycle already carries its own audio, and so does
     // every later one: the pattern is keyed to this cycle's position.
     for (int k = first; k < first + 20; ++k) {
-      if (k > first) ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k)).answered);
+      if (k > first) {
+        ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k)).answered);
+      }
       for (uint32_t c = 0; c < l.channels; ++c)
         ASSERT_TRUE(HoldsPattern(*dev_, c, k * kQuarterFrames44, 512)) << "cycle " << k;
     }
@@ -292,6 +296,23 @@ TEST_F(DriverLink, FormatChangeWhileStreamingGoesOnAtTheNewSize) {
   for (const auto& line : Log())
     if (line == "notify format-changed rate=48000") announced = true;
   EXPECT_TRUE(announced);
+}
+
+TEST_F(DriverLink, AFormatChangeWithoutABlockRendersNothingUntilTheNextChange) {
+  Start(44100, 512, 10);
+  ASSERT_GE(CyclesUntilRendering(), 0);
+  // The driver lets its block go and finds none it can map.
+  ASSERT_TRUE(dev_->RecreateUnusable(256));
+  EXPECT_FALSE(dev_->FormatChanged().answered);
+  EXPECT_FALSE(dev_->Cycle(StoppedAtQuarter(1, 256)).answered) << "without a block the driver answers nothing";
+  dev_->SetFormatWords(44100, 256);
+  const Answer a = dev_->FormatChanged();
+  ASSERT_TRUE(a.answered);
+  for (int k = 2; k < 6; ++k) {
+    ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k, 256)).answered);
+    for (uint32_t c = 0; c < 10; ++c) ASSERT_TRUE(HoldsPattern(*dev_, c, k * kQuarterFrames44, 256));
+  }
+  Quit();
 }
 
 TEST_F(DriverLink, AHaltedWorkstationGivesSilenceNotItsLastCycle) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device_string_ids.h"
@@ -125,6 +126,31 @@ TEST_F(LangTest, CachedPointerIsStableUntilTheLcidChanges) {
   LPCWSTR german = KxGetString(lang, IDS_PRIORITY_HIGHEST);
   EXPECT_STREQ(german, L"Höchste");
   EXPECT_EQ(KxGetString(lang, IDS_PRIORITY_HIGHEST), german);
+}
+
+TEST_F(LangTest, ConcurrentLookupsFillTheCacheOnce) {
+  std::vector<UINT> ids;
+  for (UINT id = IDS_DRIVER_CLASS_NAME; id <= IDS_PRIORITY_IDLE; ++id) ids.push_back(id);
+  const int kThreads = 4;
+  for (int round = 0; round < 100; ++round) {
+    // Threads released together onto a fresh record all miss the same ids.
+    Record lang(Module());
+    std::vector<std::vector<LPCWSTR>> seen(kThreads, std::vector<LPCWSTR>(ids.size()));
+    volatile LONG go = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        while (!go) YieldProcessor();
+        for (size_t i = 0; i < ids.size(); ++i) seen[t][i] = KxGetString(lang, ids[i]);
+      });
+    InterlockedExchange(&go, 1);
+    for (auto& th : threads) th.join();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      LPCWSTR cached = KxGetString(lang, ids[i]);
+      for (int t = 0; t < kThreads; ++t) ASSERT_EQ(seen[t][i], cached) << "round " << round << " id " << ids[i];
+      ASSERT_STRNE(cached, L"");
+    }
+  }
 }
 
 TEST_F(LangTest, MenuStringTurnsTabsIntoBackspaces) {

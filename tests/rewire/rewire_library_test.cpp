@@ -9,6 +9,7 @@
 
 #include "child_process.h"
 #include "rewire_api.h"
+#include "rewire_settings_guard.h"
 #include "test_paths.h"
 
 namespace {
@@ -251,6 +252,7 @@ TEST_F(Sides, PortOfADeadDeviceProcessIsTakenOver) {
 }
 
 TEST(MixerState, RunningWhileSomeProcessRunsAMixer) {
+  kxtest::ReWireSettingsGuard guard;  // starting a mixer creates the ReWire key when missing
   uint8_t running = 9;
   ASSERT_EQ(RW_OK, RWIsReWireMixerAppRunningImp(&running));
   EXPECT_EQ(0, running);
@@ -270,6 +272,61 @@ TEST(MixerState, RunningWhileSomeProcessRunsAMixer) {
   ASSERT_EQ(RW_OK, RWIsReWireMixerAppRunningImp(&running));
   EXPECT_EQ(0, running);
   EXPECT_EQ(RW_ERR_BAD_PARAMETER, RWIsReWireMixerAppRunningImp(nullptr));
+}
+
+TEST(MixerSide, FindsTheDeviceThroughItsDevicePath) {
+  kxtest::ReWireSettingsGuard guard;
+  wchar_t path[64];
+  EXPECT_EQ(RW_ERR_NO_SUCH_PORT, RWXFindDeviceImp(L"Tarn Pro 6.0", path, 64));
+  EXPECT_EQ(RW_ERR_NO_SUCH_PORT, RWXFindDeviceImp(L"No Such Device", path, 64));
+  const wchar_t value[] = L"C:\\Apps\\Tarn\\TarnReWire.dll";
+  guard.Set(L"Device Path", REG_SZ, value, sizeof(value));
+  ASSERT_EQ(RW_OK, RWXFindDeviceImp(L"Tarn Pro 6.0", path, 64));
+  EXPECT_STREQ(value, path);
+  EXPECT_EQ(RW_ERR_BAD_PARAMETER, RWXFindDeviceImp(L"Tarn Pro 6.0", path, 10));  // does not fit
+  guard.Set(L"Device Path", REG_SZ, value, sizeof(value) - sizeof(wchar_t));     // stored without its NUL
+  ASSERT_EQ(RW_OK, RWXFindDeviceImp(L"Tarn Pro 6.0", path, 64));
+  EXPECT_STREQ(value, path);
+  const DWORD number = 7;
+  guard.Set(L"Device Path", REG_DWORD, &number, sizeof(number));
+  EXPECT_EQ(RW_ERR_NO_SUCH_PORT, RWXFindDeviceImp(L"Tarn Pro 6.0", path, 64));
+  EXPECT_EQ(RW_ERR_BAD_PARAMETER, RWXFindDeviceImp(nullptr, path, 64));
+}
+
+TEST(MixerSide, LoadsADeviceAndResolvesItsEntryPoints) {
+  RWXDevice dev;
+  ASSERT_EQ(RW_OK, RWXLoadDeviceImp(kxtest::ModulePath().c_str(), &dev));
+  EXPECT_NE(nullptr, dev.module);
+  EXPECT_NE(nullptr, dev.driveAudio);
+  EXPECT_NE(nullptr, dev.quitPanelApp);
+  EXPECT_EQ(RW_OK, RWXUnloadDeviceImp(&dev));
+  EXPECT_EQ(nullptr, dev.module);
+  // A module without the device's entry points, and no module at all.
+  HMODULE self = GetModuleHandleW(L"ReWire.dll");
+  wchar_t library[MAX_PATH];
+  GetModuleFileNameW(self, library, MAX_PATH);
+  EXPECT_EQ(RW_ERR_ENTRY_MISSING, RWXLoadDeviceImp(library, &dev));
+  EXPECT_EQ(nullptr, dev.module);
+  EXPECT_EQ(RW_ERR_LIBRARY_NOT_FOUND, RWXLoadDeviceImp(L"C:\\no\\such\\device.dll", &dev));
+}
+
+TEST(PanelSide, DeviceRequestsCheckTheirArguments) {
+  kxtest::ReWireSettingsGuard guard;
+  ASSERT_EQ(RW_OK, RWPOpenImp(kReWireInterfaceVersion));
+  char existing[MAX_PATH];
+  GetModuleFileNameA(GetModuleHandleW(L"ReWire.dll"), existing, MAX_PATH);
+  EXPECT_EQ(RW_OK, RWPRegisterDeviceImp(existing));
+  EXPECT_EQ(RW_ERR_BAD_PARAMETER, RWPRegisterDeviceImp("C:\\no\\such\\device.dll"));
+  EXPECT_EQ(RW_ERR_BAD_PARAMETER, RWPRegisterDeviceImp(""));
+  EXPECT_EQ(RW_OK, RWPUnregisterDeviceImp(existing));
+  EXPECT_EQ(RW_ERR_BAD_PARAMETER, RWPUnregisterDeviceImp(nullptr));
+  EXPECT_EQ(RW_ERR_MIXER_NOT_RUNNING, RWPLoadDeviceImp("Tarn Pro 6.0"));
+  RWXMixerStartImp();
+  EXPECT_EQ(RW_OK, RWPLoadDeviceImp("Tarn Pro 6.0"));
+  EXPECT_EQ(RW_OK, RWPUnloadDeviceImp("Tarn Pro 6.0"));
+  RWXMixerStopImp();
+  EXPECT_EQ(RW_OK, RWPCloseImp());
+  EXPECT_EQ(RW_ERR_NOT_OPEN, RWPRegisterDeviceImp(existing));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 // with ENVIRONMENT LC_ALL=... and KX_TEST_LCID=<the LCID it must give>.
 // Every test first checks that the process really got that LCID, so a
 // machine where the mechanism fails shows it instead of passing with the
-// wrong locale.
+// wrong locale. Wine also writes the locale's settings into the prefix's
+// registry when a process starts with a different LC_ALL, so processes of
+// different locales must not start at the same time: every locale entry
+// runs alone (RUN_SERIAL).
 #pragma once
 #include <windows.h>
 

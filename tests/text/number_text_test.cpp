@@ -198,6 +198,37 @@ TEST(NumberReaders, Hexadecimal) {
   EXPECT_EQ(KxHexToDWordLongTokenEx(L"0", 9, 0, 100, nullptr), 0u);
 }
 
+TEST(LabeledValues, FixedFloatFloorAndLongTexts) {
+  const ByLocale inf = {{L"-Inf.", L"-Inf.", L"-\x221E"}};
+  EXPECT_EQ(std::wstring(KxGetLabeledStringFixed(-500, 1, -500, L" dB")), inf.Get());
+  EXPECT_EQ(std::wstring(KxGetLabeledStringFixed(-900, 1, -500, L" dB")), inf.Get());
+  EXPECT_EQ(std::wstring(KxGetLabeledStringFloat(-100.0f, 1, -100.0f, L" dB")), inf.Get());
+  const struct {
+    const WCHAR* got;
+    ByLocale want;
+  } cases[] = {
+      {KxGetLabeledStringFixed(1234, 2, 0, L" dB"), {{L"12.34 dB", L"12,34 dB", L"12.34 dB"}}},
+      {KxGetLabeledStringFixed(-499, 1, -500, L" dB"), {{L"-49.9 dB", L"-49,9 dB", L"-49.9 dB"}}},
+      {KxGetLabeledStringFixed(1234567, 0, 0, nullptr), {{L"1,234,567", L"1.234.567", L"1,234,567"}}},
+      {KxGetLabeledStringFixed(5, 12, 0, L""), {{L"0.000000005", L"0,000000005", L"0.000000005"}}},
+      {KxGetLabeledStringFloat(2.5f, 1, 0, L" Hz"), {{L"2.5 Hz", L"2,5 Hz", L"2.5 Hz"}}},
+      {KxGetLabeledStringFloat(-3.7f, 0, 0, L"x"), {{L"-3x", L"-3x", L"-3x"}}},
+      {KxGetLabeledStringFloat(0.0f, 0, 0.0f, nullptr), {{L"0", L"0", L"0"}}},  // a floor of 0 is no floor
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::wstring(c.got), c.want.Get());
+
+  // Number and label longer than 23 characters come back whole, each in its
+  // own slice.
+  std::wstring label(100, L'u');
+  const WCHAR* big = KxGetLabeledStringFloat(1e30f, 2, 0, label.c_str());
+  const WCHAR* other = KxGetLabeledStringFixed(7, 0, 0, L" s");
+  std::wstring b = big;
+  ASSERT_GT(b.size(), 130u);
+  EXPECT_EQ(b.substr(b.size() - 100), label);
+  EXPECT_EQ(b[0], L'1');
+  EXPECT_STREQ(other, L"7 s");
+}
+
 TEST(NumberHelpers, FourCCAndTextHelpers) {
   WCHAR four[5];
   EXPECT_EQ(KxFourCCToString(0x20746D66, four), four);

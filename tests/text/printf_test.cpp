@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kx.h"
 #include "locale_env.h"
@@ -134,6 +136,54 @@ TEST(PrintFTokens, BuiltInLabels) {
             L3(L"hours:minutes:seconds,frames|measures.beats.ticks",
                       L"Stunden:Minuten:Sekunden,Frames|Takte.Schläge.Ticks",
                       L"時間:分:秒,フレーム|小節.拍.ティック"));
+}
+
+// Threads adding, replacing, reading and deleting tokens at once: every
+// read sees a whole value of its own token, and the table ends as it began.
+TEST(PrintFTokens, ConcurrentUseKeepsTheTableWhole) {
+  std::vector<std::thread> threads;
+  std::vector<int> bad(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &bad] {
+      WCHAR name[32], value[32], format[40], out[64];
+      for (int i = 0; i < 2000; ++i) {
+        wsprintfW(name, L"Thread%d.%d", t, i % 7);
+        wsprintfW(value, L"%d-%d", t, i);
+        if (!KxPrintF_AddToken(name, value)) ++bad[t];
+        wsprintfW(format, L"$(%s)", name);
+        KxPrintF(out, format);
+        if (wcscmp(out, value) != 0) ++bad[t];
+        if (i % 3 == 0 && !KxPrintF_DeleteToken(name)) ++bad[t];
+      }
+      for (int k = 0; k < 7; ++k) {
+        wsprintfW(name, L"Thread%d.%d", t, k);
+        KxPrintF_DeleteToken(name);
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
+  EXPECT_EQ(Print(L"$(Thread0.1)$(SMPTE.Whole)"), L"$(Thread0.1):");
+}
+
+TEST(WindowTextId, FormatsAStringOfTheTable) {
+  tKXLANG* lang = nullptr;
+  ASSERT_EQ(KxLang_Open(&lang, GetModuleHandleW(L"TarnReWire.dll"), 0, 0), S_OK);
+  HWND w = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  const std::wstring want = L3(L"hr:mn:sc;fr", L"Std:Min:Sek;Fr", L"時:分:秒;フレ");
+  EXPECT_EQ(KxSetWindowTextId(lang, w, 48379, L":", L":", L";"), int(want.size()));
+  WCHAR text[64];
+  GetWindowTextW(w, text, 64);
+  EXPECT_EQ(std::wstring(text), want);
+  HWND dlg = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  HWND item = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 100, 20, dlg, HMENU(7), nullptr, nullptr);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(KxSetDlgItemTextId(lang, dlg, 7, 48381, L"+", L"+"), int(L3(L"ms+bt+tk", L"Tk+Sl+Ti", L"小節+拍+ティ").size()));
+  GetWindowTextW(item, text, 64);
+  EXPECT_EQ(std::wstring(text), L3(L"ms+bt+tk", L"Tk+Sl+Ti", L"小節+拍+ティ"));
+  DestroyWindow(w);
+  DestroyWindow(dlg);
+  KxLang_Close(lang);
 }
 
 TEST(ComposeStr, InsertsAndBounds) {

@@ -51,14 +51,6 @@ TEST(LocaleText, UnreadableValuesAreEmptyAndLongOnesCut) {
   EXPECT_EQ(std::wstring(field), std::wstring(full, 3));
 }
 
-size_t Bounded(wchar_t* out, size_t cap, const wchar_t* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  size_t n = kx::FormatBounded(out, cap, format, ap);
-  va_end(ap);
-  return n;
-}
-
 // Every capacity gets the same text cut to capacity - 1 characters and
 // terminated, and nothing is written past the capacity.
 TEST(BoundedFormatter, CutsAndTerminatesAtEveryCapacity) {
@@ -66,12 +58,12 @@ TEST(BoundedFormatter, CutsAndTerminatesAtEveryCapacity) {
   ASSERT_TRUE(kx::StartInternationals(nullptr));
   const wchar_t* format = L"%s|$d|%08.3f|$(1234567)|$:|$(SMPTE.Whole)|%I64d|%5c|$.2z";
   wchar_t full[256];
-  size_t total = Bounded(full, 256, format, L"name", 1234567, 3.25, -5000000000LL, L'x', 123456);
+  size_t total = kx::FormatInto(full, 256, format, L"name", 1234567, 3.25, -5000000000LL, L'x', 123456);
   ASSERT_GT(total, 40u);
   for (size_t cap = 0; cap <= total + 2; ++cap) {
     wchar_t buf[300];
     wmemset(buf, L'#', 300);
-    size_t n = Bounded(buf, cap, format, L"name", 1234567, 3.25, -5000000000LL, L'x', 123456);
+    size_t n = kx::FormatInto(buf, cap, format, L"name", 1234567, 3.25, -5000000000LL, L'x', 123456);
     size_t want = cap == 0 ? 0 : (cap - 1 < total ? cap - 1 : total);
     ASSERT_EQ(n, want) << cap;
     if (cap) {

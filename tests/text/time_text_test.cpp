@@ -123,6 +123,33 @@ TEST(TimeText, NegativeTimesOffsetsAndUnknownCodes) {
   EXPECT_STREQ(text, L"1|2|3|0");
 }
 
+// Whatever the record and format string, no writer passes its stated size.
+TEST(TimeText, WritersStayWithinTheirSize) {
+  KXPOSFMT f = Fmt(KXTIMEFMT_FRAMES);
+  f.frameRate = 1e200;
+  std::wstring long_format(300, L'x');
+  const struct { DWORD code; LONGLONG time; const WCHAR* format; } cases[] = {
+      {KXTIMEFMT_FRAMES, -864000000000LL, nullptr},
+      {KXTIMEFMT_FEET_FRAMES_16, -864000000000LL, nullptr},
+      {KXTIMEFMT_UNITS, INT64_MIN, nullptr},
+      {KXTIMEFMT_SECONDS, 12345, long_format.c_str()},
+  };
+  for (const auto& c : cases) {
+    WCHAR text[KXTIMETEXT_CHARS + 16];
+    wmemset(text, L'#', KXTIMETEXT_CHARS + 16);
+    f.format = c.code;
+    int n = KxNanoTimeToTextFormat(text, &f, c.time, c.format, 0);
+    EXPECT_LT(n, KXTIMETEXT_CHARS) << c.code;
+    EXPECT_EQ(text[n], 0) << c.code;
+    for (int i = KXTIMETEXT_CHARS; i < KXTIMETEXT_CHARS + 16; ++i) ASSERT_EQ(text[i], L'#') << c.code;
+  }
+  WCHAR text[KXTIMETEXT_CHARS];
+  KXPOSFMT u = Fmt(KXTIMEFMT_UNITS);
+  KxNanoTimeToTextFormat(text, &u, INT64_MIN, nullptr, KXTIMETEXT_RAW);
+  EXPECT_EQ(std::wstring(text), L3(L"-9,223,372,036,854,775,807", L"-9.223.372.036.854.775.807",
+                                   L"-9,223,372,036,854,775,807"));
+}
+
 TEST(TimeText, MusicalTimeSimpleMeter) {
   KXPOSFMT f = Fmt(KXTIMEFMT_MEASURES);
   EXPECT_EQ(Show(f, 0), L"1.1.000");
@@ -201,7 +228,9 @@ TEST(TimeText, ParserRules) {
   for (const auto& c : times) {
     EXPECT_EQ(KxTextToTimeToken(c.text, &clock, FALSE, nullptr), c.ms) << c.text;
     KXPOSFMT t = Fmt(KXTIMEFMT_TIME);
-    if (*c.text) EXPECT_EQ(Read(t, c.text), c.ms * 10000) << c.text;
+    if (*c.text) {
+      EXPECT_EQ(Read(t, c.text), c.ms * 10000) << c.text;
+    }
   }
   EXPECT_EQ(KxTextToTimeToken(L"1:2:3", &clock, TRUE, nullptr), 3723000);
 

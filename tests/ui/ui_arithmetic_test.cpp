@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "colour.h"
+#include "msgbox.h"
 #include "sysinfo.h"
 
 namespace {
@@ -132,6 +133,20 @@ TEST(OsVersionRequirement, ComparesPlatformVersionAndServicePack) {
   for (const auto& c : cases)
     EXPECT_EQ(kx::OsVersionSatisfies(c.v, c.requirement, c.servicePack), c.ok)
         << c.v.dwMajorVersion << "." << c.v.dwMinorVersion << " requirement " << c.requirement;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Beep, EachKindNamesItsSystemSound) {
+  const struct {
+    int kind;
+    const wchar_t* sound;
+  } cases[] = {{1, L"SystemExclamation"}, {2, L"SystemAsterisk"}, {3, L"SystemQuestion"},
+               {4, L"Merrowind_DoneProcessing"}, {9, L"SystemDefault"}, {0, L"SystemDefault"},
+               {-1, L"SystemDefault"}};
+  for (const auto& c : cases) EXPECT_STREQ(kx::BeepSoundName(c.kind), c.sound) << c.kind;
 }
 
 }  // namespace

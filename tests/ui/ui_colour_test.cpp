@@ -1,7 +1,10 @@
 // Interface colours, brushes, pens, fonts and cursors through the module's
 // exports, on the suite's real display.
 #include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "kx.h"
 
@@ -211,6 +214,159 @@ TEST(InterfaceCursor, ApplicationCursorsComeFromTheProgramOthersAreTheArrow) {
   EXPECT_EQ(KxGetUICursor(120), own);
   EXPECT_NE(own, arrow);
   for (int id : {150, 99, 0, 58, -1, 0x7F0F, 32652, 121}) EXPECT_EQ(KxGetUICursor(id), arrow) << id;
+}
+
+}  // namespace
+
+namespace {
+
+class ModuleArt : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(KxLang_Open(&lang_, GetModuleHandleW(L"TarnReWire.dll"), 0, 0), S_OK); }
+  void TearDown() override { KxLang_Close(lang_); }
+  tKXLANG* lang_ = nullptr;
+};
+
+TEST_F(ModuleArt, ToolbarArtTakesTheSixColoursThroughItsPalette) {
+  const COLORREF colours[6] = {RGB(10, 20, 30), RGB(200, 0, 0), RGB(0, 200, 0),
+                               RGB(0, 0, 200), RGB(250, 250, 0), RGB(0, 250, 250)};
+  HBITMAP b = KxLoadUIBitmapEx(lang_, 101, colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]);
+  ASSERT_NE(b, nullptr);
+  BITMAP bm = {};
+  GetObjectW(b, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 8);
+  EXPECT_EQ(bm.bmHeight, 8);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b);
+  // The top row of the art runs through palette entries 0, 7, 8, 15, 11, 10.
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(GetPixel(dc, x, 0), colours[x]) << x;
+  // Recolouring the background: every pixel of the top-left colour.
+  ASSERT_TRUE(KxBitmapColorTranslate(dc, &bm, RGB(1, 2, 3)));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(dc, 7, 1), RGB(1, 2, 3));  // the same palette entry further on
+  EXPECT_EQ(GetPixel(dc, 1, 0), colours[1]);
+  SelectObject(dc, old);
+  // A mask of that colour: white where it was, and those pixels turn black.
+  HBITMAP mask = KxCreateBitmapMask(nullptr, b, RGB(1, 2, 3));
+  ASSERT_NE(mask, nullptr);
+  SelectObject(dc, mask);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 0));
+  SelectObject(dc, b);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), colours[1]);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(mask);
+  DeleteObject(b);
+  EXPECT_EQ(KxLoadUIBitmapEx(lang_, 4242, 0, 0, 0, 0, 0, 0), nullptr);
+}
+
+TEST_F(ModuleArt, ResourcesAreWrittenToFilesWithClearResults) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring path = std::wstring(tmp) + L"kx_art_" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+  // A longer file of the same name is cut to the resource's size.
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const std::string filler(4096, 'z');
+  DWORD n = 0;
+  WriteFile(f, filler.data(), DWORD(filler.size()), &n, nullptr);
+  CloseHandle(f);
+  HMODULE module = GetModuleHandleW(L"TarnReWire.dll");
+  const DWORD size = SizeofResource(module, FindResourceW(module, MAKEINTRESOURCEW(101), RT_BITMAP));
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(KxExtractResourceToFile(lang_, MAKEINTRESOURCEW(101), RT_BITMAP, path.c_str()), S_OK);
+  f = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(GetFileSize(f, nullptr), size);
+  CloseHandle(f);
+  DeleteFileW(path.c_str());
+  EXPECT_EQ(KxExtractResourceToFile(lang_, MAKEINTRESOURCEW(4242), RT_BITMAP, path.c_str()), HRESULT(0x8004E00A));
+  EXPECT_EQ(KxExtractResourceToFile(lang_, MAKEINTRESOURCEW(101), RT_BITMAP, L"C:\\no\\such\\folder\\x.bin"),
+            HRESULT(0x8004E007));
+}
+
+TEST(Marker, FilledInItsColourWithTheNotchCutAndAHollowCentre) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP b = CreateCompatibleBitmap(screen, 40, 40);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, b);
+  const RECT all = {0, 0, 40, 40};
+  const COLORREF back = RGB(0, 0, 0), colour = RGB(0, 120, 240);
+  const struct {
+    int type;
+    POINT cut;      // outside the shape: background stays
+    POINT inside;   // filled
+    bool hollow;    // the centre shows interface colour 15
+  } cases[] = {
+      {0, {1, 38}, {20, 5}, false},  {1, {38, 38}, {20, 5}, false}, {2, {1, 3}, {20, 30}, false},
+      {3, {38, 3}, {20, 30}, false}, {4, {1, 38}, {3, 3}, true},
+  };
+  for (const auto& c : cases) {
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    const RECT r = {0, 0, 40, 40};
+    EXPECT_EQ(KxMarker_Create(dc, &r, c.type, colour, 20), 0);
+    EXPECT_EQ(GetPixel(dc, c.cut.x, c.cut.y), back) << c.type;
+    if (c.hollow) {
+      EXPECT_EQ(GetPixel(dc, 10, 10), GetNearestColor(dc, KxGetUIColor(15))) << c.type;
+    } else {
+      EXPECT_EQ(GetPixel(dc, c.inside.x, c.inside.y), colour) << c.type;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(b);
+  DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramResources, CulledMenuLosesTheCommandsAndTheEmptyPopup) {
+  tKXLANG* lang = nullptr;
+  ASSERT_EQ(KxLang_Open(&lang, GetModuleHandleW(nullptr), 0, 0), S_OK);
+  const UINT ids[] = {3, 4, 0};
+  HMENU menu = KxLoadCulledMenu(lang, MAKEINTRESOURCEW(200), ids, -1, TRUE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetMenuItemCount(menu), 1);  // "Edit" held only Cut
+  HMENU file = GetSubMenu(menu, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(GetMenuItemCount(file), 2);  // New, Open: the trailing separator went too
+  DestroyMenu(menu);
+  EXPECT_EQ(KxLoadCulledMenu(lang, MAKEINTRESOURCEW(201), ids, -1, TRUE), nullptr);
+  KxLang_Close(lang);
+}
+
+TEST(ProgramResources, EmptyToolbarAndItsHelpHitTest) {
+  tKXLANG* lang = nullptr;
+  ASSERT_EQ(KxLang_Open(&lang, GetModuleHandleW(nullptr), 0, 0), S_OK);
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&icc);
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 100, 100, 400, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND tb = KxCreateToolbarEmpty(lang, parent, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_FLAT, 77);
+  ASSERT_NE(tb, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(tb), 77);
+  EXPECT_EQ(SendMessageW(tb, TB_BUTTONCOUNT, 0, 0), 0);
+  MoveWindow(tb, 0, 0, 400, 40, FALSE);
+  TBBUTTON b = {};
+  b.iBitmap = I_IMAGENONE;
+  b.idCommand = 901;
+  b.fsState = TBSTATE_ENABLED;
+  b.fsStyle = BTNS_BUTTON;
+  ASSERT_TRUE(SendMessageW(tb, TB_ADDBUTTONS, 1, LPARAM(&b)));
+  RECT r;
+  SendMessageW(tb, TB_GETITEMRECT, 0, LPARAM(&r));
+  HELPINFO info = {sizeof(info), HELPINFO_WINDOW, 0, tb, 0, {r.left + 2, r.top + 2}};
+  ClientToScreen(tb, &info.MousePos);
+  ASSERT_TRUE(KxHelp_HitTestToolbar(tb, &info));
+  EXPECT_EQ(info.iCtrlId, 901);
+  info.MousePos = {r.right + 50, r.top + 2};
+  ClientToScreen(tb, &info.MousePos);
+  info.iCtrlId = 5;
+  EXPECT_FALSE(KxHelp_HitTestToolbar(tb, &info));
+  EXPECT_EQ(info.iCtrlId, 5);
+  DestroyWindow(parent);
+  KxLang_Close(lang);
 }
 
 }  // namespace

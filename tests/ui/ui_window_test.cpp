@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kx.h"
@@ -145,7 +147,9 @@ class DialogFixture : public ::testing::Test {
     Child(L"COMBOBOX", CBS_DROPDOWNLIST, 150, 10, 120, 100, 200);
     Child(L"EDIT", WS_BORDER, 150, 60, 120, 20, 300);
   }
-  void TearDown() override { DestroyWindow(frame_); }
+  void TearDown() override {
+    if (frame_) DestroyWindow(frame_);
+  }
   HWND Child(const wchar_t* cls, DWORD style, int x, int y, int w, int h, int id) {
     return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, frame_, HMENU(INT_PTR(id)),
                            GetModuleHandleW(nullptr), nullptr);
@@ -181,6 +185,22 @@ TEST_F(DialogFixture, ControlRectanglesMovesAndSizes) {
   EXPECT_FALSE(KxIsMouseInControl(frame_, 300, 150, 55, TRUE));
   EXPECT_TRUE(KxIsMouseInControl(frame_, 300, 50 + 160, 60 + 55, FALSE));
   EXPECT_FALSE(KxIsMouseInControl(frame_, 999, 160, 55, TRUE));
+}
+
+TEST_F(DialogFixture, DialogFontOnlyForNonWesternCodePages) {
+  HFONT before = HFONT(SendDlgItemMessageW(frame_, 300, WM_GETFONT, 0, 0));
+  HFONT mine = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  const bool western = GetACP() == 1252;
+  if (getenv("LC_ALL") && strncmp(getenv("LC_ALL"), "ja", 2) == 0) {
+    ASSERT_EQ(GetACP(), 932u);  // the Japanese run takes the other branch
+  }
+  EXPECT_EQ(KxDlgInitFont(frame_, mine) != FALSE, !western);
+  const HFONT after = HFONT(SendDlgItemMessageW(frame_, 300, WM_GETFONT, 0, 0));
+  EXPECT_EQ(after, western ? before : mine);
+  EXPECT_EQ(HFONT(SendDlgItemMessageW(frame_, 100, WM_GETFONT, 0, 0)), western ? before : mine);
+  DestroyWindow(frame_);
+  frame_ = nullptr;
+  DeleteObject(mine);
 }
 
 TEST_F(DialogFixture, EnableAndShowByIdList) {

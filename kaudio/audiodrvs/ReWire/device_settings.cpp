@@ -5,8 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "kernel_start.h"
-#include "shared_block.h"
+#include "lang_record.h"
 #include "win32_handles.h"
 
 namespace kx {
@@ -36,7 +35,7 @@ DeviceSettings ReadSettings() {
   UniqueRegKey rewire, device;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Propellerhead Software\\ReWire", 0, KEY_READ, rewire.put()) ==
           ERROR_SUCCESS &&
-      RegOpenKeyExW(rewire.get(), DeviceText(kDeviceNameId), 0, KEY_READ, device.put()) == ERROR_SUCCESS) {
+      RegOpenKeyExW(rewire.get(), KernelString(kDeviceNameId), 0, KEY_READ, device.put()) == ERROR_SUCCESS) {
     ReadFourBytes(device.get(), L"ExtraChannels", &extra);
     ReadFourBytes(device.get(), L"ExtraMonoChannels", &mono);
     ReadFourBytes(device.get(), L"AllowStartUp", &allow);
@@ -52,39 +51,7 @@ BOOL CALLBACK ReadSettingsOnce(PINIT_ONCE, PVOID, PVOID*) {
   return TRUE;
 }
 
-// One cached string per id of the device's range.
-struct CachedText {
-  unsigned id;
-  const wchar_t* fallback;  // the text every language of the table holds
-  wchar_t text[261];
-  INIT_ONCE once;
-};
-CachedText g_texts[] = {
-    {kBlockNameId, kBlockName, {}, INIT_ONCE_STATIC_INIT},
-    {kDeviceEventNameId, kDeviceEventName, {}, INIT_ONCE_STATIC_INIT},
-    {kDriverEventNameId, kDriverEventName, {}, INIT_ONCE_STATIC_INIT},
-    {kDeviceNameId, L"Tarn Pro 6.0", {}, INIT_ONCE_STATIC_INIT},
-};
-
-BOOL CALLBACK LoadTextOnce(PINIT_ONCE, PVOID param, PVOID*) {
-  auto* t = static_cast<CachedText*>(param);
-  int n = LoadStringW(ModuleInstance(), t->id, t->text, 261);
-  if (n <= 0) wcsncpy(t->text, t->fallback, 260);
-  t->text[260] = 0;
-  return TRUE;
-}
-
 }  // namespace
-
-const wchar_t* DeviceText(unsigned id) {
-  for (CachedText& t : g_texts) {
-    if (t.id == id) {
-      InitOnceExecuteOnce(&t.once, LoadTextOnce, &t, nullptr);
-      return t.text;
-    }
-  }
-  return L"";
-}
 
 DeviceSettings ClampDeviceSettings(int32_t extraChannels, int32_t extraMonoChannels, int32_t allowStartUp) {
   return {EvenWithin(extraChannels, kMaxExtraChannels), EvenWithin(extraMonoChannels, kMaxExtraMonoChannels),

@@ -37,10 +37,8 @@ void ChannelName(const DeviceSettings& settings, int k, char name[kChannelNameBy
 // caller's.
 void FillChannelLayout(const DeviceSettings& settings, DeviceInfoRecord* info);
 
-// Text of the module's string table used by the device: the device name
-// (1531) and the names of the shared objects (1528 to 1530).
+// String of the module's table that names the device (and its registry subkey).
 constexpr unsigned kDeviceNameId = 1531;
-const wchar_t* DeviceText(unsigned id);
 
 // Converts wide text to the system ANSI code page into out (outBytes
 // including the NUL), cutting at a character boundary to at most

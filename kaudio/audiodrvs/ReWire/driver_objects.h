@@ -78,7 +78,7 @@ struct ReWireOutputDevice {
   CRITICAL_SECTION lock;
   uint32_t hostData;
   ReWireDriverClass* owner;    // no reference held
-  void* pageProvider;          // configuration page companion (not built here)
+  void* pageProvider;          // configuration page companion (config_page.cpp), one reference
 
   // Link (panel_link.cpp).
   uint32_t connection;         // RWPComConnect handle, 0 = none
@@ -159,6 +159,8 @@ HRESULT DriverClass_Create(IKxAudioDriverClass** out);
 // Output device (output_device.cpp).
 ReWireOutputDevice* OutputDevice_Allocate(ReWireDriverClass* owner);
 HRESULT OutputDevice_Initialize(ReWireOutputDevice* device);
+// The driver's own device behind an interface pointer; null for any other.
+ReWireOutputDevice* OutputDevice_FromInterface(IKxAudioDevice* device);
 void OutputDevice_Destroy(ReWireOutputDevice* device);
 HRESULT OutputDevice_CheckFormat(ReWireOutputDevice* device, const void* format);
 HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* device, int64_t* out);

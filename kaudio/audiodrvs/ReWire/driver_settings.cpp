@@ -89,10 +89,11 @@ void LoadDevice(ReWireOutputDevice* d, tKXMETRIC* key) {
   d->stereoPairs = StereoPairsOf(d->extraChannels, d->extraMonoChannels);
 }
 
-void SaveDevice(const ReWireOutputDevice* d, tKXMETRIC* key) {
+// Returns 0, or KX_S_REWIRE_KEY_MISSING when the layout had no key to go to.
+HRESULT SaveDevice(const ReWireOutputDevice* d, tKXMETRIC* key) {
   KxSetMetric(key, kMetricHostPpq, HasBits(&d->state, DEV_HOST_PPQ) ? -1 : 0);
   KxSetMetric(key, kMetricPriority, IsKnownPriority(d->threadPriority) ? d->threadPriority : kDefaultPriority);
-  WriteChannelLayout(d->extraChannels, d->extraMonoChannels);
+  return WriteChannelLayout(d->extraChannels, d->extraMonoChannels);
 }
 
 }  // namespace
@@ -193,7 +194,7 @@ HRESULT DriverSettings_Save(ReWireDriverClass* cls) {
     }
     Metric deviceKey;
     st = deviceKey.OpenSubKey(static_cast<tKXMETRIC*>(cls->settingsRoot), devicePath);
-    if (st == 0) SaveDevice(d, deviceKey.get());
+    if (st == 0) st = SaveDevice(d, deviceKey.get());
   }
   PanelSide_Close(cls);
   return st;

@@ -3,13 +3,17 @@
 // the workstation as its audio output driver).
 #include <windows.h>
 
+#include "help.h"
 #include "kernel_start.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   switch (reason) {
-    case DLL_PROCESS_ATTACH:
+    case DLL_PROCESS_ATTACH: {
       DisableThreadLibraryCalls(instance);
-      return kx::KernelStart(instance) ? TRUE : FALSE;
+      const bool started = kx::KernelStart(instance);
+      kx::RegisterModuleHelpPaths(instance, false);  // built in either case
+      return started ? TRUE : FALSE;
+    }
     case DLL_PROCESS_DETACH:
       kx::KernelStop();
       return TRUE;

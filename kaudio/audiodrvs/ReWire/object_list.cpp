@@ -1,47 +1,34 @@
-// Pointer lists of the host audio driver.
+// Pointer lists of the host audio driver, kept in the kernel's list
+// container: pointer lists (neither heap nor array), any thread.
 #include "object_list.h"
 
-#include <windows.h>
+#include "kx.h"
 
 namespace rwdrv {
 
-struct ObjectList {
-  int32_t count;
-  int32_t allocated;
-  void** slots;
-};
+struct ObjectList : tKXLIST {};
 
 int32_t ObjectList_Create(ObjectList** out) {
-  *out = static_cast<ObjectList*>(GlobalAlloc(GPTR, sizeof(ObjectList)));
-  return *out ? 0 : static_cast<int32_t>(0x8007000E);
+  tKXLIST* list = nullptr;
+  const HRESULT st = KxList_CreateExZ(&list, 4, -1, -1, KXLIST_ANYTHREAD, 0, 0, 0);
+  *out = static_cast<ObjectList*>(list);
+  return st;
 }
 
 int32_t ObjectList_Append(ObjectList* list, void* item) {
   if (!list) return static_cast<int32_t>(0x80070057);
-  if (list->count == list->allocated) {
-    const int32_t grown = list->allocated + 8;
-    void** slots = static_cast<void**>(GlobalAlloc(GPTR, sizeof(void*) * grown));
-    if (!slots) return static_cast<int32_t>(0x8007000E);
-    for (int32_t i = 0; i < list->count; ++i) slots[i] = list->slots[i];
-    if (list->slots) GlobalFree(list->slots);
-    list->slots = slots;
-    list->allocated = grown;
-  }
-  list->slots[list->count++] = item;
-  return 0;
+  return KxList_InsertList(list, -1, &item, 1);
 }
 
 int32_t ObjectList_Count(const ObjectList* list) { return list ? list->count : 0; }
 
 void* ObjectList_At(const ObjectList* list, int32_t index) {
   if (!list || index < 0 || index >= list->count) return nullptr;
-  return list->slots[index];
+  return reinterpret_cast<void* const*>(list->slots)[index];
 }
 
 void ObjectList_Destroy(ObjectList* list) {
-  if (!list) return;
-  if (list->slots) GlobalFree(list->slots);
-  GlobalFree(list);
+  if (list) KxList_Destroy(list);
 }
 
 }  // namespace rwdrv

@@ -1,6 +1,7 @@
 // The driver's one output device: states, formats, stream, ports and the
 // workstation's questions for positions and latency.
 #include "driver_objects.h"
+#include "config_page.h"
 #include "driver_settings.h"
 #include "panel_link.h"
 
@@ -26,8 +27,8 @@ HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioDevice* This, REFIID iid, void*
     InterlockedIncrement(&Self(This)->refs);
     return KX_S_OK;
   }
-  // The configuration page companion is not part of this build, so
-  // ISpecifyPropertyPages is not offered.
+  // The configuration page companion answers for the page list.
+  if (SameIid(iid, IID_ISpecifyPropertyPages)) return PageProvider_QueryInterface(Self(This)->pageProvider, iid, out);
   return KX_E_NOINTERFACE;
 }
 
@@ -292,9 +293,8 @@ HRESULT STDMETHODCALLTYPE GetSamplePosition(IKxAudioDevice* This, int64_t* out) 
   return OutputDevice_GetSamplePosition(Self(This), out);
 }
 
-HRESULT STDMETHODCALLTYPE CreatePropertyPage(IKxAudioDevice*, REFIID, void** out) {
-  if (out) *out = nullptr;
-  return KX_E_NOTIMPL;
+HRESULT STDMETHODCALLTYPE CreatePropertyPage(IKxAudioDevice*, REFIID iid, void** out) {
+  return PropertyPage_Create(iid, out);
 }
 
 HRESULT STDMETHODCALLTYPE EnumInputPorts(IKxAudioDevice* This, IKxEnumAudioPorts** out) {
@@ -384,7 +384,13 @@ ReWireOutputDevice* OutputDevice_Allocate(ReWireDriverClass* owner) {
   return d;
 }
 
+ReWireOutputDevice* OutputDevice_FromInterface(IKxAudioDevice* device) {
+  return device && device->vtbl == &kDeviceTable ? Self(device) : nullptr;
+}
+
 HRESULT OutputDevice_Initialize(ReWireOutputDevice* d) {
+  d->pageProvider = PageProvider_Create(d);
+  if (!d->pageProvider) return KX_E_OUTOFMEMORY;
   CopyName(DriverText(kDeviceNameId), d->name, kNameChars);
   d->pipe0Buffer = static_cast<uint8_t*>(GlobalAlloc(GPTR, 4 * d->pipe0Capacity));
   d->pipe1Buffer = static_cast<uint8_t*>(GlobalAlloc(GPTR, 4 * d->pipe1Capacity));
@@ -402,6 +408,8 @@ HRESULT OutputDevice_Initialize(ReWireOutputDevice* d) {
 }
 
 void OutputDevice_Destroy(ReWireOutputDevice* d) {
+  PageProvider_Release(d->pageProvider);
+  d->pageProvider = nullptr;
   ReleasePorts(d);
   if (d->pipe0Buffer) GlobalFree(d->pipe0Buffer);
   if (d->pipe1Buffer) GlobalFree(d->pipe1Buffer);

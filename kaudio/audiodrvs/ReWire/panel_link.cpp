@@ -121,10 +121,13 @@ void ReadControlPipe(ReWireOutputDevice* d) {
   }
 }
 
+// Every wake-up reads whatever is waiting, so no signal is ever spent
+// without a read: the event carries no count, and a signal consumed by a
+// bare wait (for instance one set before the thread first waited) would
+// leave a message unread until the device's time-out.
 DWORD WINAPI TransportThread(void* arg) {
   auto* d = static_cast<ReWireOutputDevice*>(arg);
-  WaitForSingleObject(d->driverEvent, INFINITE);
-  while (HasBits(&d->linkFlags, LINK_CONNECTED)) {
+  for (;;) {
     WaitForSingleObject(d->driverEvent, INFINITE);
     if (!HasBits(&d->linkFlags, LINK_CONNECTED)) break;
     EnterCriticalSection(&d->lock);

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "device_settings.h"
+#include "lang_record.h"
 #include "link_messages.h"
 #include "panel_command_line.h"
 #include "rewire_library.h"
@@ -88,7 +89,7 @@ bool CreateBlock(ReWireDevice* d, int32_t frames) {
   if (!ComputeBlockLayout(info.dwAllocationGranularity, uint32_t(d->settings.ChannelCount()), frames, &layout))
     return false;
   d->mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout.blockSize,
-                                  DeviceText(kBlockNameId));
+                                  KernelString(kBlockNameId));
   if (d->mapping) d->blockView = MapViewOfFile(d->mapping, FILE_MAP_ALL_ACCESS, 0, 0, layout.blockSize);
   if (d->blockView) d->headerView = MapViewOfFile(d->mapping, FILE_MAP_ALL_ACCESS, 0, 0, kHeaderBytes);
   if (d->headerView)
@@ -312,8 +313,8 @@ int32_t OpenDevice(const DeviceOpenRecord* record) {
   memset(d->headerView, 0, kHeaderBytes);
   memcpy(d->headerView, &record->format, sizeof(AudioFormatRecord));
 
-  d->driverEvent = CreateEventW(nullptr, FALSE, FALSE, DeviceText(kDriverEventNameId));
-  d->deviceEvent = CreateEventW(nullptr, FALSE, FALSE, DeviceText(kDeviceEventNameId));
+  d->driverEvent = CreateEventW(nullptr, FALSE, FALSE, KernelString(kDriverEventNameId));
+  d->deviceEvent = CreateEventW(nullptr, FALSE, FALSE, KernelString(kDeviceEventNameId));
 
   const PipeRecord pipes[kPipeCount] = {{int32_t(sizeof(PipeRecord)), d->pipe0Capacity, d->pipe0Capacity},
                                         {int32_t(sizeof(PipeRecord)), d->pipe1Capacity, d->pipe1Capacity}};
@@ -401,14 +402,14 @@ extern "C" void WINAPI RWDEFGetDeviceNameAndVersion(int32_t* version, char* name
   if (version) *version = kDeviceVersion;
   if (!name) return;
   char ansi[64];
-  kx::ToAnsi(kx::DeviceText(kx::kDeviceNameId), ansi, sizeof(ansi), 63);
+  kx::ToAnsi(kx::KernelString(kx::kDeviceNameId), ansi, sizeof(ansi), 63);
   memcpy(name, ansi, sizeof(ansi));
 }
 
 extern "C" void WINAPI RWDEFGetDeviceInfo(DeviceInfoRecord* info) {
   if (!info) return;
   const kx::DeviceSettings& settings = kx::ProcessDeviceSettings();
-  kx::ToAnsi(kx::DeviceText(kx::kDeviceNameId), info->name, sizeof(info->name), 31);
+  kx::ToAnsi(kx::KernelString(kx::kDeviceNameId), info->name, sizeof(info->name), 31);
   info->version = kDeviceVersion;
   kx::FillChannelLayout(settings, info);
 }

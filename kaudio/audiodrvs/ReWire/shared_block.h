@@ -58,6 +58,13 @@ static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 // The device waits until word 1132 equals its request number, passing over
 // stale signals, or until its time-out runs out; it reads the number before
 // the kind, and serves channels only for an answer of kind ANSWER_AUDIO.
+// Message 14: the driver re-opens the block first and answers through the
+// new view (the device wrote the number into the new block). When the device
+// could not make the new block (a driver still held the old one under the
+// name, and the block had to grow), it sends 14 without waiting: the driver
+// lets go of its views, its re-opening fails, and it answers nothing; the
+// device makes the block on a later idle poll and sends 14 again, this time
+// with a request number to answer.
 constexpr uint32_t kRequestNumberOffset = 1128;
 constexpr uint32_t kAnswerNumberOffset = 1132;
 constexpr uint32_t kAnswerKindOffset = 1136;

@@ -86,9 +86,15 @@ KX_EXTERN_C KxAudioCopyChannelsFunction KXAPI KxAudio_GetCopyChannelsFunction2(K
                                                                                KxSampleType srcType);
 
 /* --- buffer and channel operations ---
- * Counts are frames. A channel index must be below the buffer's channel
- * count (E_FAIL, or E_INVALIDARG for the multi-mono copies, otherwise). A
- * failed operation has written nothing. */
+ * Counts are frames; a sample slot is nBlockAlign / nChannels bytes. A
+ * channel index must be below the buffer's channel count (E_FAIL, or
+ * E_INVALIDARG for the multi-mono copies, otherwise). A failed operation has
+ * written nothing, and an operation that could write nothing it was asked
+ * to (silence of an unknown sub-format, a spread of an unsupported type)
+ * fails. Silence and muting of unsigned 8-bit data write 0x80. Muting a mono
+ * buffer and spreading a channel into a mono destination do their work.
+ * KxAudio_FillWithSample gives destination channel c sample c of the sample
+ * frame (silence where the sample format has fewer channels). */
 KX_EXTERN_C HRESULT KXAPI KxAudio_FillSilence(const WAVEFORMATEX* format, void* buffer, DWORD frames);
 KX_EXTERN_C HRESULT KXAPI KxAudio_FillSilenceChannel(const WAVEFORMATEX* format, void* buffer,
                                                      UINT channel, DWORD frames);

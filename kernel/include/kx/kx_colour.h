@@ -45,7 +45,6 @@
 /* Handle of the one monitor of the single-monitor behaviour. */
 #define KXMONITOR_PRIMARY ((HMONITOR)(ULONG_PTR)0x12340042)
 
-struct tKXLANG;
 
 /* Colours (the returned objects belong to the kernel's caches). */
 KX_EXTERN_C COLORREF KXAPI KxGetUIColorAbsolute(int index);
@@ -71,11 +70,11 @@ KX_EXTERN_C int KXAPI KxGetUIFontCharset(void);
 KX_EXTERN_C HCURSOR KXAPI KxGetUICursor(int id);
 
 /* Bitmaps and resources. */
-KX_EXTERN_C HBITMAP KXAPI KxLoadUIBitmapEx(struct tKXLANG* lang, UINT id, COLORREF c0, COLORREF c7,
+KX_EXTERN_C HBITMAP KXAPI KxLoadUIBitmapEx(tKXLANG* lang, UINT id, COLORREF c0, COLORREF c7,
                                            COLORREF c8, COLORREF c15, COLORREF c11, COLORREF c10);
 KX_EXTERN_C BOOL KXAPI KxBitmapColorTranslate(HDC dc, const BITMAP* bitmap, COLORREF colour);
 KX_EXTERN_C HBITMAP KXAPI KxCreateBitmapMask(HDC dc, HBITMAP bitmap, COLORREF transparent);
-KX_EXTERN_C HRESULT KXAPI KxExtractResourceToFile(struct tKXLANG* lang, LPCWSTR name, LPCWSTR type,
+KX_EXTERN_C HRESULT KXAPI KxExtractResourceToFile(tKXLANG* lang, LPCWSTR name, LPCWSTR type,
                                                   LPCWSTR path);
 
 /* Marker: type 0 ... 7 (4 ... 7 hollow), notch in pixels from the top. */

@@ -11,5 +11,13 @@
  * with *out null, among them 1 (S_FALSE) when no ReWire mixer runs. The
  * second argument is ignored. */
 KX_EXTERN_C HRESULT KXAPI KxAudioDriver_CreateDriverClass(void** out, DWORD reserved);
+/* Switches the module's texts to the language of lcid and, for a language
+ * other than English, rebuilds both help paths (the shared help folder
+ * first). Always 0. */
+KX_EXTERN_C HRESULT KXAPI KxAudioDriver_TranslateDriver(LCID lcid);
+
+/* Switches the driver's texts to the language of `lcid`, and for a language
+ * other than English rebuilds and registers both help file paths. Always 0. */
+KX_EXTERN_C HRESULT KXAPI KxAudioDriver_TranslateDriver(LCID lcid);
 
 #endif /* KX_DRIVER_H */

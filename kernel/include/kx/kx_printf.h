@@ -38,6 +38,9 @@ KX_EXTERN_C int KXAPIV KxComposeStr(WCHAR* output, int size, const WCHAR* format
  * "$". Result: the text length when the system took the text, else 0. */
 KX_EXTERN_C int KXAPIV KxSetWindowText(HWND window, const WCHAR* format, ...);
 KX_EXTERN_C int KXAPIV KxSetDlgItemText(HWND dialog, int control, const WCHAR* format, ...);
+/* The format is KxGetString(lang, id). */
+KX_EXTERN_C int KXAPIV KxSetWindowTextId(tKXLANG* lang, HWND window, UINT id, ...);
+KX_EXTERN_C int KXAPIV KxSetDlgItemTextId(tKXLANG* lang, HWND dialog, int control, UINT id, ...);
 /* Sets the text only when it differs from the control's present text. */
 KX_EXTERN_C int KXAPIV KxSetDlgItemTextNoFlash(HWND dialog, int control, const WCHAR* format, ...);
 /* Appends a line to a multi-line edit control ("~" first: no line break). */

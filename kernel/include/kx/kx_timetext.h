@@ -2,9 +2,10 @@
  *
  * Time text: a time (signed 64-bit count of 100-ns units, 10^7 a second)
  * shown in one of nineteen display formats and read back from typed text.
- * Output buffers have no size argument: KXTIMETEXT_CHARS characters always
- * suffice for the formats of this header (a caller's own format string must
- * bound itself).
+ * Output buffers have no size argument: the writers write at most
+ * KXTIMETEXT_CHARS characters, terminator included (longer text, as a
+ * caller's own format string may produce, is cut), so a buffer of that size
+ * always suffices.
  */
 #ifndef KX_TIMETEXT_H
 #define KX_TIMETEXT_H

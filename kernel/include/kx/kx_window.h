@@ -6,8 +6,6 @@
 #ifndef KX_WINDOW_H
 #define KX_WINDOW_H
 
-struct tKXLANG;
-struct tKXMETRIC;
 
 /* Flags of KxWndCenter: the low four bits choose the position. */
 #define KXWC_CENTER 0x0000       /* centred in the reference */
@@ -97,17 +95,17 @@ KX_EXTERN_C BOOL KXAPI KxWndCenter(HWND window, HWND reference, POINT pt, UINT f
 KX_EXTERN_C BOOL KXAPI KxForceRectOntoDesktop(RECT* rect, int marginX, int marginY);
 KX_EXTERN_C BOOL KXAPI KxForcePopupRectOntoDesktop(RECT* popup, const RECT* anchor, int marginX, int marginY);
 KX_EXTERN_C BOOL KXAPI KxIsWindowCaptionVisible(const RECT* windowRect);
-KX_EXTERN_C int KXAPI KxLoadWindowPlacement(struct tKXMETRIC* metrics, int id, int mode,
+KX_EXTERN_C int KXAPI KxLoadWindowPlacement(tKXMETRIC* metrics, int id, int mode,
                                             WINDOWPLACEMENT* placement);
 KX_EXTERN_C void KXAPI KxFixWindowPlacement(WINDOWPLACEMENT* placement);
-KX_EXTERN_C HRESULT KXAPI KxWindowPlacement(HWND window, struct tKXMETRIC* metrics, int id, int mode);
+KX_EXTERN_C HRESULT KXAPI KxWindowPlacement(HWND window, tKXMETRIC* metrics, int id, int mode);
 KX_EXTERN_C HWND KXAPI KxActivatePrevAppInstance(LPCWSTR className);
 KX_EXTERN_C ATOM KXAPI KxRegisterClass(const WNDCLASSW* wndClass);
 KX_EXTERN_C BOOL KXAPI KxUnregisterClass(LPCWSTR className, HINSTANCE instance);
 KX_EXTERN_C BOOL KXAPI KxGetRealClientRect(HWND window, RECT* rect);
 KX_EXTERN_C HGLOBAL KXAPI KxCopyHandle(HGLOBAL memory);
 KX_EXTERN_C BOOL KXAPI KxOleInit(BOOL initialise);
-KX_EXTERN_C HWND KXAPI KxCreateToolbarEmpty(struct tKXLANG* lang, HWND parent, DWORD style, UINT id);
+KX_EXTERN_C HWND KXAPI KxCreateToolbarEmpty(tKXLANG* lang, HWND parent, DWORD style, UINT id);
 KX_EXTERN_C BOOL KXAPI KxGetToolbarSize(HWND toolbar, LONG* width, LONG* height);
 
 /* Dialogs */
@@ -122,11 +120,11 @@ KX_EXTERN_C BOOL KXAPI KxDlgUndropComboBox(HWND ignored);
 KX_EXTERN_C BOOL KXAPI KxIsMouseInControl(HWND dialog, int id, int x, int y, BOOL clientCoordinates);
 KX_EXTERN_C BOOL KXAPI KxSetHorizHookControlPos(HWND hook, HWND mainDialog, int hookId, int mainId);
 KX_EXTERN_C BOOL KXAPI KxLineupHookWithMainDialog(HWND hook, HWND mainDialog);
-KX_EXTERN_C DWORD KXAPI KxDialogTemplateFromRCID(struct tKXLANG* lang, UINT id, const void** templateBytes);
+KX_EXTERN_C DWORD KXAPI KxDialogTemplateFromRCID(tKXLANG* lang, UINT id, const void** templateBytes);
 /* The templates are zero-filled global memory: free with GlobalFree. */
-KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplate(struct tKXLANG* lang, const tKXDLGHEADER* header,
+KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplate(tKXLANG* lang, const tKXDLGHEADER* header,
                                                         const tKXDLGITEM* items);
-KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplateEx(struct tKXLANG* lang, const tKXDLGHEADEREX* header,
+KX_EXTERN_C LPDLGTEMPLATEW KXAPI KxCreateDialogTemplateEx(tKXLANG* lang, const tKXDLGHEADEREX* header,
                                                           const tKXDLGITEMEX* items, DWORD* size);
 KX_EXTERN_C DWORD KXAPI KxMapDialogTemplate(const void* templateBytes, DWORD size, tKXDLGMAP** map);
 
@@ -135,7 +133,7 @@ KX_EXTERN_C void KXAPI KxGrayMenu(HMENU menu, const UINT* ids, int count);
 KX_EXTERN_C void KXAPI KxGrayAllMenuItems(HMENU menu);
 KX_EXTERN_C void KXAPI KxEnableAllMenuItems(HMENU menu);
 KX_EXTERN_C BOOL KXAPI KxCullMenu(HMENU menu, const UINT* ids, int count, BOOL clean);
-KX_EXTERN_C HMENU KXAPI KxLoadCulledMenu(struct tKXLANG* lang, LPCWSTR name, const UINT* ids, int count,
+KX_EXTERN_C HMENU KXAPI KxLoadCulledMenu(tKXLANG* lang, LPCWSTR name, const UINT* ids, int count,
                                          BOOL clean);
 KX_EXTERN_C BOOL KXAPI KxCleanMenu(HMENU menu, HMENU parent, int position);
 KX_EXTERN_C BOOL KXAPI KxFindSubMenu(HMENU menu, UINT id, HMENU* found, int* position);

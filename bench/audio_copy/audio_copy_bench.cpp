@@ -1,0 +1,110 @@
+// Speed of the format-copy kernels: every variant of the pairs that have
+// processor-specific variants, a unity-gain copy and gain copies, in samples
+// per second and against memcpy of the same destination bytes, for a
+// cache-resident buffer and a large one, measured side by side in one run.
+// Prints a table; never fails on time.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "audio/format_copy_kernels.h"
+#include "cpu_support.h"
+
+namespace ka = kx::audio;
+
+namespace {
+
+struct Case {
+  const char* name;
+  uint32_t dst, src;
+  float gain;
+};
+
+const Case kCases[] = {
+    {"PCM8 <- FLOAT32", ka::kPcm8, ka::kFloat32, 1.0f},
+    {"PCM8 <- FLOAT64", ka::kPcm8, ka::kFloat64, 1.0f},
+    {"PCM16 <- FLOAT32", ka::kPcm16, ka::kFloat32, 1.0f},
+    {"PCM16 <- FLOAT64", ka::kPcm16, ka::kFloat64, 1.0f},
+    {"PCM24 <- FLOAT32", ka::kPcm24, ka::kFloat32, 1.0f},
+    {"PCM24 <- FLOAT64", ka::kPcm24, ka::kFloat64, 1.0f},
+    {"FLOAT32 <- PCM16", ka::kFloat32, ka::kPcm16, 1.0f},
+    {"FLOAT64 <- PCM16", ka::kFloat64, ka::kPcm16, 1.0f},
+    {"FLOAT32 <- PCM16 gain 0.5", ka::kFloat32, ka::kPcm16, 0.5f},
+    {"FLOAT32 = FLOAT32 unity", ka::kFloat32, ka::kFloat32, 1.0f},
+    {"FLOAT32 = FLOAT32 gain 0.5", ka::kFloat32, ka::kFloat32, 0.5f},
+    {"PCM16 = PCM16 gain 0.5", ka::kPcm16, ka::kPcm16, 0.5f},
+};
+
+double Now() {
+  static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) / double(freq.QuadPart);
+}
+
+// Best seconds per call of fn over enough repetitions to fill ~40 ms, best
+// of several rounds.
+template <class Fn>
+double Measure(size_t samples, Fn fn) {
+  int reps = samples >= (1u << 20) ? 1 : int((1u << 22) / samples);
+  const int rounds = samples >= (1u << 20) ? 3 : 7;
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    const double t0 = Now();
+    for (int i = 0; i < reps; ++i) fn();
+    best = std::min(best, (Now() - t0) / reps);
+  }
+  return best;
+}
+
+uint8_t* Aligned(std::vector<uint8_t>& v) {
+  return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(v.data()) + 63) & ~uintptr_t(63));
+}
+
+}  // namespace
+
+int wmain() {
+  const size_t kSizes[] = {4096, size_t(16) << 20};
+  const size_t maxBytes = (size_t(16) << 20) * 8;
+  std::vector<uint8_t> srcStore(maxBytes + 64), dstStore(maxBytes + 64);
+  uint8_t* src = Aligned(srcStore);
+  uint8_t* dst = Aligned(dstStore);
+  const uint32_t cpu = kx::CpuSupport();
+  std::printf("processor support word 0x%04X (class %u)\n\n", cpu, cpu & 0x0F);
+  std::printf("%-28s %-6s %10s %12s %12s %9s\n", "pair", "impl", "samples", "Msamples/s", "memcpy MS/s", "x memcpy");
+
+  std::mt19937 rng(1);
+  for (const Case& c : kCases) {
+    const size_t sb = ka::LayoutOf(c.src).bytes, db = ka::LayoutOf(c.dst).bytes;
+    // Source data in range: floats in +-1, integers of any value.
+    const size_t total = (size_t(16) << 20);
+    if (c.src == ka::kFloat32) {
+      std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+      for (size_t i = 0; i < total; ++i) { float x = u(rng); std::memcpy(src + i * 4, &x, 4); }
+    } else if (c.src == ka::kFloat64) {
+      std::uniform_real_distribution<double> u(-1.0, 1.0);
+      for (size_t i = 0; i < total; ++i) { double x = u(rng); std::memcpy(src + i * 8, &x, 8); }
+    } else {
+      for (size_t i = 0; i < total * sb; ++i) src[i] = uint8_t(rng());
+    }
+    for (size_t n : kSizes) {
+      const double copy = Measure(n, [&] { std::memcpy(dst, src, n * db); });
+      for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+        ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, v);
+        if (!f) continue;
+        if (v == ka::Variant::kSse && !(cpu & 0x20)) continue;
+        if (v == ka::Variant::kSse2 && !(cpu & 0x40)) continue;
+        const char* impl = v == ka::Variant::kPlain ? "plain" : v == ka::Variant::kX87 ? "x87" : v == ka::Variant::kSse ? "sse" : "sse2";
+        const double t = Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); });
+        std::printf("%-28s %-6s %10u %12.1f %12.1f %9.2f\n", c.name, impl, unsigned(n), n / t / 1e6, n / copy / 1e6,
+                    t / copy);
+      }
+    }
+    std::printf("\n");
+  }
+  return 0;
+}

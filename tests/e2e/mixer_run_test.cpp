@@ -1,0 +1,83 @@
+// The whole system as a user runs it: rwmixer.exe loads the module's device
+// role through the library stand-in and starts tarn60.exe, which loads the
+// module as its audio driver; the mixer checks every served sample. The
+// runs here are free-running (as fast as the cycles are answered).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device_double.h"
+#include "test_paths.h"
+
+namespace {
+
+struct MixerRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+MixerRun RunMixer(const std::wstring& args) {
+  MixerRun r;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return r;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  std::wstring cmd = L"\"" + kxtest::OutDir() + L"\\rwmixer.exe\" -path \"" + kxtest::ModulePath() + L"\" " + args;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  const BOOL ok = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(writeEnd);
+  if (!ok) {
+    CloseHandle(readEnd);
+    return r;
+  }
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n > 0) r.output.append(buf, n);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  r.exitCode = static_cast<int>(code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(readEnd);
+  return r;
+}
+
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
+  struct Case {
+    const char* what;
+    int32_t extra, mono;
+    const wchar_t* args;
+    std::vector<const char*> summary;  // lines the summary must hold
+  } cases[] = {
+      // At the pace of real time: the workstation's requests depend on the
+      // transport state at the moment it sends them, so they are spaced far
+      // apart in cycles of 11.6 ms.
+      {"default layout, transport both ways", 2, 2,
+       L"-seconds 4 -script loop:0:61440:1@10,play@100,jump:122880@200,tempo:90000@250,stop@320 "
+       L"-workstation \"-timeout 120000 -script play@5,locate:49152@130,loop:24576:98304:1@160,stop@280\"",
+       {"10 channels", "mismatched        0", "time-outs         0", "drop-outs         0", ": play",
+        ": reposition to 30720", ": loop 15360..76800 on", ": stop", "every sample verified"}},
+      {"largest layout", 52, 32, L"-free -cycles 200 -script play@10,stop@150",
+       {"90 channels", "channels served   90", "mismatched        0", "every sample verified"}},
+      {"format changes while streaming", 2, 2,
+       L"-free -cycles 300 -script play@10,format:48000:256@80,format:44100:1024@200",
+       {"mismatched        0", "time-outs         0", "every sample verified"}},
+  };
+  for (const Case& c : cases) {
+    e2e::ChannelLayoutValues layout(c.extra, c.mono);
+    const MixerRun r = RunMixer(c.args);
+    EXPECT_EQ(0, r.exitCode) << c.what << "\n" << r.output;
+    for (const char* line : c.summary) EXPECT_TRUE(Has(r.output, line)) << c.what << ": " << line << "\n" << r.output;
+  }
+}
+
+}  // namespace
