@@ -64,7 +64,7 @@ struct Driver {
 void Cycle(FuzzedDataProvider& in, const kx::BlockLayout& layout, Driver* driver) {
   // The mixer's record: arbitrary bytes behind an arbitrary size word.
   CycleInputRecord record;
-  std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(sizeof record);
+  std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, sizeof record));
   std::memset(&record, 0, sizeof record);
   if (!bytes.empty()) std::memcpy(&record, bytes.data(), bytes.size());
   record.size = in.ConsumeIntegral<int32_t>();
