@@ -79,6 +79,11 @@ class DeviceDouble {
   // Connection state as the device side sees it (111 connected, 112 gone).
   int32_t Connection() const;
 
+  // The device end's port (for messages of the test's own) and a wake-up
+  // of the driver without any request.
+  uint32_t Port() const { return port_; }
+  void Wake() const { SetEvent(driverEvent_); }
+
   float* Channel(uint32_t k) const;
   uint32_t Frames() const { return layout_.frames; }
   uint32_t Rate() const { return rate_; }

@@ -28,6 +28,17 @@ constexpr int32_t kQuarter = 15360;    // mixer ticks
 constexpr int64_t kQuarterFrames = 17640;  // a quarter at 150 bpm and 44100 Hz
 constexpr float kUntouched = -7.0f;
 
+// The workstation's own settings (saved when it shuts down) go to a key of
+// the test's, removed at the end.
+const std::wstring& SettingsApp() {
+  static const std::wstring app = L"TarnFaultTest" + std::to_wstring(GetCurrentProcessId());
+  return app;
+}
+std::wstring WorkstationOptions(const std::wstring& extra) { return extra + L" -settings " + SettingsApp(); }
+void DeleteWorkstationSettings() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Halvard Media Software\\" + SettingsApp()).c_str());
+}
+
 bool NamedObjectsExist() {
   HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, kx::kBlockName);
   HANDLE a = OpenEventW(SYNCHRONIZE, FALSE, kx::kDriverEventName);
@@ -124,7 +135,7 @@ class Mixer {
   // Starts the workstation through the device, with its options.
   bool Launch(const std::wstring& options, Adopted* workstation) {
     const std::vector<DWORD> before = Children(GetCurrentProcessId(), L"tarn60.exe");
-    SetEnvironmentVariableW(L"TARN60_OPTIONS", options.c_str());
+    SetEnvironmentVariableW(L"TARN60_OPTIONS", WorkstationOptions(options).c_str());
     RWDEFLaunchPanelApp();
     SetEnvironmentVariableW(L"TARN60_OPTIONS", nullptr);
     for (DWORD pid : Children(GetCurrentProcessId(), L"tarn60.exe"))
@@ -212,6 +223,7 @@ class LinkFaults : public ::testing::Test {
     RWDEFCloseDevice();
     workstation_.Kill();
     RWXMixerStopImp();
+    DeleteWorkstationSettings();
     guard_.reset();
   }
   static DWORD Handles() {
@@ -320,7 +332,8 @@ TEST_F(LinkFaults, AMixerKilledMidStreamLeavesAWorkstationThatShutsDownAndADevic
   kxtest::ChildProcess mixer;
   const std::wstring rwmixer = kxtest::OutDir() + L"\\rwmixer.exe";
   ASSERT_TRUE(mixer.Start(rwmixer, L"-path \"" + kxtest::ModulePath() +
-                                       L"\" -free -cycles 100000000 -workstation \"-timeout 8000\""));
+                                       L"\" -free -cycles 100000000 -workstation \"" +
+                                       WorkstationOptions(L"-timeout 8000") + L"\""));
   // Streaming once the driver has answered a few hundred requests.
   bool streaming = false;
   for (int i = 0; i < 3000 && !streaming && mixer.Wait(0) == ~0u; ++i) {
@@ -338,7 +351,8 @@ TEST_F(LinkFaults, AMixerKilledMidStreamLeavesAWorkstationThatShutsDownAndADevic
 
   // The next mixer loads the device again and every sample is verified.
   kxtest::ChildProcess next;
-  ASSERT_TRUE(next.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 200"));
+  ASSERT_TRUE(next.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 200 -workstation \"" +
+                                      WorkstationOptions(L"-timeout 60000") + L"\""));
   EXPECT_EQ(0u, next.Wait(60000)) << "rwmixer's exit status";
   EXPECT_FALSE(NamedObjectsExist());
   EXPECT_TRUE(SignatureFree());
@@ -350,7 +364,7 @@ TEST(StreamStop, ARequestInFlightWhenTheStreamClosesIsAnsweredWithoutAudio) {
   kxtest::ReWireSettingsGuard guard;
   e2e::DeviceDouble dev;
   ASSERT_TRUE(dev.Open(44100, kFrames, kChannels));
-  ASSERT_TRUE(dev.Launch(L"-timeout 60000"));
+  ASSERT_TRUE(dev.Launch(WorkstationOptions(L"-timeout 60000")));
   ASSERT_TRUE(dev.WaitStreaming(30000));
   e2e::CycleParams p;
   bool rendered = false;
@@ -368,6 +382,7 @@ TEST(StreamStop, ARequestInFlightWhenTheStreamClosesIsAnsweredWithoutAudio) {
   EXPECT_TRUE(a.answered) << "the stream stop left the request to the time-out";
   EXPECT_EQ(kx::ANSWER_NO_AUDIO, a.kind);
   EXPECT_EQ(0, dev.WaitExit(30000));
+  DeleteWorkstationSettings();
 }
 
 }  // namespace
