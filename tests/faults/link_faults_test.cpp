@@ -125,12 +125,23 @@ class Adopted {
 // guard samples after the N frames of every channel.
 class Mixer {
  public:
-  static constexpr uint32_t kRoom = kFrames + 64;
+  static constexpr uint32_t kRoom = 1024 + 64;  // the largest format's N and guard samples
+  uint32_t frames = kFrames;
+  int64_t quarterFrames = kQuarterFrames;
   std::vector<std::vector<float>> buffers = std::vector<std::vector<float>>(kChannels, std::vector<float>(kRoom));
 
   bool Open() {
+    frames = kFrames;
+    quarterFrames = kQuarterFrames;
     DeviceOpenRecord r = {16, {12, 44100, int32_t(kFrames)}};
     return RWDEFOpenDevice(&r) == RW_OK;
+  }
+  // A format change; a quarter at 150 bpm is 0.4 s of frames.
+  void SetFormat(int32_t rate, int32_t maxFrames) {
+    const AudioFormatRecord f = {12, rate, maxFrames};
+    RWDEFSetAudioInfo(&f);
+    if (maxFrames > 0) frames = uint32_t(maxFrames);
+    quarterFrames = rate * 2 / 5;
   }
   // Starts the workstation through the device, with its options.
   bool Launch(const std::wstring& options, Adopted* workstation) {
@@ -147,7 +158,7 @@ class Mixer {
     CycleInputRecord in{};
     in.size = sizeof in;
     in.songPosition = k * kQuarter;
-    in.framesToRender = kFrames;
+    in.framesToRender = frames;
     in.tempo = 150000;
     in.signature1 = in.signature2 = 4;
     for (int c = 0; c < kChannels; ++c) {
@@ -167,7 +178,7 @@ class Mixer {
   ::testing::AssertionResult BitExact() const {
     for (int c = 0; c < kChannels; ++c)
       for (uint32_t i = 0; i < kRoom; ++i) {
-        const float want = i < kFrames ? tarn::PatternSample(c, position_ * kQuarterFrames + i) : kUntouched;
+        const float want = i < frames ? tarn::PatternSample(c, position_ * quarterFrames + i) : kUntouched;
         if (buffers[c][i] != want)
           return ::testing::AssertionFailure() << "channel " << c << " frame " << i << " of cycle " << position_
                                                << ": " << buffers[c][i] << ", want " << want;
@@ -176,7 +187,7 @@ class Mixer {
   }
   bool Silent() const {
     for (int c = 0; c < kChannels; ++c)
-      for (uint32_t i = 0; i < kFrames; ++i)
+      for (uint32_t i = 0; i < frames; ++i)
         if (buffers[c][i] != 0.0f) return false;
     return true;
   }
@@ -320,6 +331,46 @@ TEST_F(LinkFaults, TheDeviceClosedUnderAStreamingDriverLetsTheWorkstationShutDow
   for (int i = 0; i < 10; ++i) {
     ASSERT_EQ(0x3FFu, mixer_.Cycle(++k));
     ASSERT_TRUE(mixer_.BitExact());
+  }
+  mixer_.Quit(k + 1);
+  EXPECT_EQ(0u, workstation_.Wait(30000));
+  RWDEFCloseDevice();
+  ExpectNothingLeft();
+}
+
+TEST_F(LinkFaults, AFormatWithoutABlockLeavesTheDriverRenderingNothingUntilTheNext) {
+  ASSERT_TRUE(mixer_.Open());
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000", &workstation_));
+  int k = mixer_.UntilRendering(0);
+  ASSERT_GE(k, 0);
+  // No block can be made for no frames: the driver lets go of its block
+  // and serves nothing, its thread waits on; cycles are silent.
+  mixer_.SetFormat(48000, 0);
+  bool released = false;
+  for (int i = 0; i < 1000 && !released; ++i) {
+    EXPECT_EQ(0u, mixer_.Cycle(++k));
+    released = !ReadLinkWords().mapped;  // the driver reads message 14 at its own pace
+    Sleep(5);
+  }
+  EXPECT_TRUE(released) << "the driver kept the block of the old format";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(0u, mixer_.Cycle(++k));
+    EXPECT_EQ(kUntouched, mixer_.buffers[0][0]) << "no frames to serve under a maximum of 0";
+    EXPECT_FALSE(ReadLinkWords().mapped) << "a block while the format has none";
+  }
+  // The next format maps again at once and streams bit-exact; then it grows.
+  for (const auto& f : {std::make_pair(48000, 256), std::make_pair(44100, 1024)}) {
+    mixer_.SetFormat(f.first, f.second);
+    int served = -1;
+    for (int i = 0; i < 400 && served < 0; ++i) {
+      if (mixer_.Cycle(++k) == 0x3FF) served = k;  // growing waits for the old block to go (idle polling)
+      Sleep(2);
+    }
+    ASSERT_GE(served, 0) << f.second << " frames never streamed";
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_EQ(0x3FFu, mixer_.Cycle(++k));
+      ASSERT_TRUE(mixer_.BitExact()) << f.second << " frames";
+    }
   }
   mixer_.Quit(k + 1);
   EXPECT_EQ(0u, workstation_.Wait(30000));
