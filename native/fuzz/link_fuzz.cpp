@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "cycle_bounds.h"
 #include "link_messages.h"
 #include "render_path.h"
 #include "shared_block.h"
@@ -32,7 +33,7 @@ int32_t Render(void* context, uint32_t, float* buffer, int32_t, int32_t room, rw
   return w->in->ConsumeIntegralInRange<int32_t>(-2, room + 4);
 }
 
-void Message(FuzzedDataProvider& in, MixerEvent* list, int32_t capacity, int32_t* count) {
+void Message(FuzzedDataProvider& in, CycleOutputRecord* out) {
   const uint32_t size = in.ConsumeIntegralInRange<uint32_t>(0, 24);
   std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(size);
   std::unique_ptr<uint8_t[]> message(new uint8_t[bytes.size() + 1]);  // exactly the message
@@ -53,7 +54,10 @@ void Message(FuzzedDataProvider& in, MixerEvent* list, int32_t capacity, int32_t
       break;
     default: KX_FUZZ_CHECK(!"only transport requests become events");
   }
-  if (*count >= 0 && *count < capacity) list[(*count)++] = e;
+  const int32_t before = out->events.count;
+  if (!kx::HasRoom(out)) return;
+  kx::AppendToList(out, e);
+  KX_FUZZ_CHECK(before >= 0 && before < out->events.capacity && out->events.count == before + 1);
 }
 
 struct Driver {
@@ -74,11 +78,11 @@ void Cycle(FuzzedDataProvider& in, const kx::BlockLayout& layout, Driver* driver
   std::memset(&header, 0, sizeof header);
   header.sampleRate = in.ConsumeIntegral<int32_t>();
   header.maxFrames = int32_t(layout.frames);
-  const int32_t size = record.size;
-  const uint32_t copy = size <= 0 ? 0 : size > int32_t(kx::kCycleAreaBytes) ? kx::kCycleAreaBytes : uint32_t(size);
+  const uint32_t copy = kx::CycleRecordBytes(record.size);
+  KX_FUZZ_CHECK(copy <= sizeof record && copy <= kx::kCycleAreaBytes);
   std::memcpy(reinterpret_cast<uint8_t*>(&header) + kx::kCycleAreaOffset, &record, copy);
-  const uint32_t requested = header.cycle.framesToRender;
-  header.cycle.framesToRender = requested < layout.frames ? requested : layout.frames;
+  header.cycle.framesToRender = kx::FramesToServe(record.framesToRender, int32_t(layout.frames));
+  KX_FUZZ_CHECK(header.cycle.framesToRender <= layout.frames);
 
   // The driver: the cycle's values, the transport update, one port.
   const SharedBlockHeader& h = header;
@@ -142,16 +146,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layout.channels = channels > 256 ? 256 : channels;
   }
 
-  // An event list of the mixer's: any capacity, any count already in it.
+  // An event list of the mixer's: any capacity (the array holds exactly
+  // that many events), any count already in it, or no array at all.
   const int32_t capacity = in.ConsumeIntegralInRange<int32_t>(-1, 8);
-  int32_t count = in.ConsumeIntegralInRange<int32_t>(-1, 9);
   std::unique_ptr<MixerEvent[]> list(new MixerEvent[capacity > 0 ? capacity : 1]);
+  CycleOutputRecord out;
+  std::memset(&out, 0, sizeof out);
+  out.size = sizeof out;
+  out.events.size = sizeof(EventListHeader);
+  out.events.eventSize = sizeof(MixerEvent);
+  out.events.capacity = capacity;
+  out.events.count = in.ConsumeIntegralInRange<int32_t>(-1, 9);
+  out.events.events = in.ConsumeBool() ? list.get() : nullptr;
 
   Driver driver;
   rwdrv::ResetPreviousInfo(&driver.previous);
   while (in.remaining_bytes() > 0) {
     if (in.ConsumeBool())
-      Message(in, list.get(), capacity, &count);
+      Message(in, &out);
     else
       Cycle(in, layout, &driver);
   }

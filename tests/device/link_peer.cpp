@@ -146,7 +146,8 @@ int wmain(int argc, wchar_t** argv) {
           block.Close();
           continue;
         }
-        Answer(block, deviceEvent, uint32_t(InterlockedCompareExchange(block.word(kx::kRequestNumberOffset), 0, 0)), 0);
+        Answer(block, deviceEvent, uint32_t(InterlockedCompareExchange(block.word(kx::kRequestNumberOffset), 0, 0)),
+               kx::ANSWER_NO_AUDIO);  // a format change renders nothing
         continue;
       }
       if (message[0] != MSG_RENDER_CYCLE || !block.view) continue;

@@ -286,7 +286,7 @@ TEST_F(DriverLink, FormatChangeWhileStreamingGoesOnAtTheNewSize) {
   ASSERT_TRUE(dev_->Recreate(48000, 256));
   const Answer a = dev_->FormatChanged();
   ASSERT_TRUE(a.answered);
-  EXPECT_EQ(kx::ANSWER_AUDIO, a.kind);
+  EXPECT_EQ(kx::ANSWER_NO_AUDIO, a.kind) << "a format change renders nothing, so its answer carries no audio";
   for (int k = 1; k <= 10; ++k) {
     ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k, 256)).answered);
     for (uint32_t c = 0; c < 10; ++c) ASSERT_TRUE(HoldsPattern(*dev_, c, k * 19200, 256)) << "cycle " << k;

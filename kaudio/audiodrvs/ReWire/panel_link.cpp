@@ -108,7 +108,11 @@ void ReadCyclePipe(ReWireOutputDevice* d) {
     }
     RenderCycle(d);
   }
-  Answer(d, number, kx::ANSWER_AUDIO);
+  // A drain that ended on a format change rendered nothing: its answer says
+  // so. A late answer to a message 14 can carry the number of the cycle the
+  // device has already announced (it writes the number before it sends 11);
+  // with "no audio" the device serves nothing instead of stale buffers.
+  Answer(d, number, render ? kx::ANSWER_AUDIO : kx::ANSWER_NO_AUDIO);
 }
 
 void ReadControlPipe(ReWireOutputDevice* d) {

@@ -10,6 +10,7 @@
 
 #include <string.h>
 
+#include "cycle_bounds.h"
 #include "device_settings.h"
 #include "lang_record.h"
 #include "link_messages.h"
@@ -149,16 +150,6 @@ bool Request(ReWireDevice* d, uint8_t code, int32_t* sent, Answer* answer) {
 
 // ---- events to the mixer ----
 
-bool HasRoom(const CycleOutputRecord* out) {
-  const EventListHeader& list = out->events;
-  return list.events && list.count >= 0 && list.count < list.capacity;
-}
-
-void AppendToList(CycleOutputRecord* out, const MixerEvent& e) {
-  out->events.events[out->events.count] = e;
-  out->events.count++;
-}
-
 void MoveBacklog(ReWireDevice* d, CycleOutputRecord* out) {
   while (d->backlogCount > 0 && HasRoom(out)) {
     AppendToList(out, d->backlog[d->backlogHead]);
@@ -217,11 +208,6 @@ void DrainControlPipe(ReWireDevice* d) {
 
 bool Streaming(const ReWireDevice* d) { return (d->state & DEVICE_STREAMING) != 0; }
 
-uint32_t FramesToServe(uint32_t requested, int32_t maxFrames) {
-  uint32_t limit = maxFrames > 0 ? uint32_t(maxFrames) : 0;
-  return requested < limit ? requested : limit;
-}
-
 void Silence(ReWireDevice* d, const CycleInputRecord* in) {
   const uint32_t frames = FramesToServe(in->framesToRender, d->format.maxFrames);
   const int count = d->settings.ChannelCount();
@@ -234,9 +220,7 @@ void Silence(ReWireDevice* d, const CycleInputRecord* in) {
 bool HandOff(ReWireDevice* d, const CycleInputRecord* in, CycleOutputRecord* out) {
   CriticalSectionLock hold(&d->lock);
   if (!d->blockView) return false;
-  int32_t size = in->size;
-  uint32_t bytes = size <= 0 ? 0 : size > int32_t(kCycleAreaBytes) ? kCycleAreaBytes : uint32_t(size);
-  memcpy(d->cycleArea, in, bytes);
+  memcpy(d->cycleArea, in, CycleRecordBytes(in->size));
   // The driver renders what the header says: never more than a channel buffer holds.
   const uint32_t frames = FramesToServe(in->framesToRender, int32_t(d->layout.frames));
   d->header->cycle.framesToRender = frames;

@@ -59,7 +59,8 @@ static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 // stale signals, or until its time-out runs out; it reads the number before
 // the kind, and serves channels only for an answer of kind ANSWER_AUDIO.
 // Message 14: the driver re-opens the block first and answers through the
-// new view (the device wrote the number into the new block). When the device
+// new view (the device wrote the number into the new block), with kind
+// ANSWER_NO_AUDIO: nothing was rendered. When the device
 // could not make the new block (a driver still held the old one under the
 // name, and the block had to grow), it sends 14 without waiting: the driver
 // lets go of its views, its re-opening fails, and it answers nothing; the
@@ -72,7 +73,8 @@ constexpr uint32_t kCycleWordsEnd = 1140;  // H is always at least this
 
 enum AnswerKind : int32_t {
   ANSWER_AUDIO = 0,     // the cycle's audio (possibly silence) is in the channel buffers
-  ANSWER_NO_AUDIO = 1,  // answered without audio: stream stopping, disconnecting, thread ending
+  ANSWER_NO_AUDIO = 1,  // answered without audio: a format change, stream stopping,
+                        // disconnecting, thread ending
 };
 
 inline volatile long* BlockWord(void* blockView, uint32_t offset) {
