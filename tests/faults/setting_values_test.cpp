@@ -40,6 +40,12 @@ void Put(kxtest::ReWireSettingsGuard& guard, const wchar_t* name, const Value& v
   if (!v.missing) guard.Set(name, v.type, v.bytes.data(), DWORD(v.bytes.size()));
 }
 
+// Removes the driver's metrics of these tests.
+void DeleteSettings() {
+  KxMetric_DeleteAll(kSettingsApp, 0x06000000);
+  RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(L"Software\\Halvard Media Software\\") + kSettingsApp).c_str());
+}
+
 // The channel count the device role reads, in a fresh process.
 int DeviceChannels() {
   wchar_t temp[MAX_PATH];
@@ -142,6 +148,7 @@ TEST(SettingValues, BothRolesReadTheChannelLayoutAlikeWhateverTheValueType) {
     Driver driver;
     EXPECT_EQ(c.channels, driver.Channels()) << "the driver role";
   }
+  DeleteSettings();
 }
 
 // The driver's own metrics: musical units (501) and the transport thread's
@@ -182,7 +189,7 @@ TEST(SettingValues, DriverMetricsOfAnotherTypeKeepTheirDefaults) {
     ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, key.c_str(), c.name, RRF_RT_REG_DWORD, nullptr, &v, &size));
     EXPECT_EQ(c.saved, v);
   }
-  KxMetric_DeleteAll(kSettingsApp, 0x06000000);
+  DeleteSettings();
 }
 
 }  // namespace
