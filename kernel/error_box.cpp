@@ -1,18 +1,13 @@
-// The error box of the error reporting, and the string ids it reads.
+// The error box of the error reporting, and the strings it reads.
 #include <cwchar>
 #include <string>
 
 #include "error_report.h"
-#include "lang_record.h"
 #include "kx.h"
-#include "printf.h"
+#include "lang_record.h"
+#include "msgbox.h"
 
 namespace kx {
-namespace {
-
-ErrorBoxHook g_hook = nullptr;
-
-}  // namespace
 
 int ModuleString(DWORD id, wchar_t* out, int size) {
   if (!out || size <= 0) return 0;
@@ -24,20 +19,21 @@ int ModuleString(DWORD id, wchar_t* out, int size) {
 
 void AppCaption(wchar_t* out, int size) {
   if (!out || size <= 0) return;
-  FormatText(out, size_t(size), L"$(AppName)");
-  if (wcscmp(out, L"$(AppName)") == 0) out[0] = 0;  // no application registered its name
+  const wchar_t* caption = RegisteredCaption();
+  int i = 0;
+  for (; caption && caption[i] && i < size - 1; ++i) out[i] = caption[i];
+  out[i] = 0;
 }
 
-void SetErrorBoxHook(ErrorBoxHook hook) { g_hook = hook; }
-
 int ShowErrorBox(HWND owner, UINT style, const wchar_t* details, const wchar_t* text) {
-  if (g_hook) return g_hook(owner, style, details, text);
-  // The system box has no details pane: the details follow the text.
-  std::wstring shown = text ? text : L"";
-  if (details && details[0]) shown += L"\r\n\r\n" + std::wstring(details);
-  wchar_t caption[128];
-  AppCaption(caption, 128);
-  return MessageBoxW(owner, shown.c_str(), caption[0] ? caption : nullptr, style & ~kMsgBoxDetailsStyle);
+  // The custom box takes a format; the message goes in as arguments, so that
+  // "%" and "$" in file names and texts are shown as they stand. One "%s"
+  // writes a bounded number of characters: the text is passed in pieces.
+  constexpr size_t kPiece = 1000;
+  const std::wstring all = text ? text : L"";
+  std::wstring piece[3];
+  for (int i = 0; i < 3 && size_t(i) * kPiece < all.size(); ++i) piece[i] = all.substr(size_t(i) * kPiece, kPiece);
+  return KxMsgBox_Custom(owner, style, details, L"%s%s%s", piece[0].c_str(), piece[1].c_str(), piece[2].c_str());
 }
 
 }  // namespace kx

@@ -193,9 +193,9 @@ KX_EXTERN_C int KXAPI KxErrorHandler_MsgBoxText(HWND owner, UINT style, LPCWSTR 
   details[0] = 0;
   if (g_details.lines > 0 && g_details.text[0]) {
     wcscpy(details, g_details.text);
-    style |= kx::kMsgBoxDetailsStyle;
+    style |= KXMB_DETAILS;
   } else {
-    style &= ~kx::kMsgBoxDetailsStyle;
+    style &= ~UINT(KXMB_DETAILS);
   }
   boxText[0] = 0;
   if (warning) wcscpy(boxText, prefix);

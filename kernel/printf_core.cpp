@@ -39,6 +39,11 @@ struct Directive {
   bool Is64() const { return length >= 4 && text[1] == L'I' && text[2] == L'6'; }
 };
 
+// Largest width and precision handed to the C library: far beyond what the
+// scratch shows (a number of at most 1 + 309 + 1 + kSpecLimit characters,
+// padded to kSpecLimit, is cut at kScratchChars exactly as a wider one is).
+constexpr size_t kSpecLimit = 1024;
+
 // The printf-style spec of a directive as a narrow format: flags, width,
 // precision, "h"/"hh" kept, "ll" for 64-bit integers, other characters of
 // the directive dropped; conversion replaces the directive's own.
@@ -50,12 +55,22 @@ void NarrowSpec(const Directive& d, char conversion, bool is64, char* spec, size
   put('%');
   size_t i = 1, end = d.length - 1;
   if (is64) i = 4;  // "%I64": the length modifier itself
+  // Width and precision are held at kSpecLimit: the printed text is cut at
+  // kScratchChars anyway, and the C library's cost grows with them.
+  auto number = [&] {
+    if (i >= end || !IsDigit(d.text[i])) return;
+    size_t v = 0;
+    for (; i < end && IsDigit(d.text[i]); ++i) v = v < kSpecLimit ? v * 10 + size_t(d.text[i] - L'0') : v;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%u", unsigned(v < kSpecLimit ? v : kSpecLimit));
+    for (const char* c = digits; *c; ++c) put(*c);
+  };
   while (i < end && std::wcschr(L"-+ #0", d.text[i])) put(char(d.text[i++]));
-  while (i < end && IsDigit(d.text[i])) put(char(d.text[i++]));
+  number();
   if (i < end && d.text[i] == L'.') {
     put('.');
     ++i;
-    while (i < end && IsDigit(d.text[i])) put(char(d.text[i++]));
+    number();
   }
   size_t h = 0;
   for (; i < end; ++i)
@@ -300,7 +315,7 @@ class Formatter {
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     double divisor = places < 16 ? kPow10[places] : std::pow(10.0, double(places));
     char spec[32];
-    std::snprintf(spec, sizeof spec, "%%.%uf", places);
+    std::snprintf(spec, sizeof spec, "%%.%uf", unsigned(places < kSpecLimit ? places : kSpecLimit));
     wchar_t scratch[kScratchChars];
     size_t n = PrintNumber(spec, double(value) / divisor, scratch);
     if (locale)

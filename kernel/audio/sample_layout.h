@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(_WIN32) && defined(__i386__)
+// The kernels are handed out as __stdcall function pointers on 32-bit x86.
+#if defined(__i386__)
 #define KX_KERNEL_CALL __attribute__((stdcall))
 #else
 #define KX_KERNEL_CALL

@@ -93,10 +93,13 @@ int64_t MeasuresToTime(int64_t measure, int64_t beat, int64_t tick, const PosFor
 void SplitTicks(int64_t ticks, const PosFormat& f, int64_t* measure, int64_t* remainder) {
   int64_t p = BeatsPerMeasure(f) * BeatTicks(f);
   if (p <= 0) p = 1;
-  int64_t m = ticks / p;
-  if (ticks % p < 0) --m;  // floor
+  int64_t m = ticks / p, r = ticks % p;
+  if (r < 0) {  // floor; m x p itself may lie beyond the 64-bit range
+    --m;
+    r += p;
+  }
   *measure = m;
-  *remainder = ticks - m * p;  // |m x p| <= |ticks|
+  *remainder = r;
 }
 
 int64_t ReadMilliseconds(const wchar_t* text, size_t length, bool short_form, size_t* end) {

@@ -77,15 +77,15 @@ std::vector<uint8_t> RunKernel(ka::FormatCopyFn f, const TypeDesc& dd, const Typ
   const size_t n = src.size() / sd.bytes;
   if (inPlace) {
     Guarded buf(n * std::max(dd.bytes, sd.bytes), srcOffset);
-    memcpy(buf.data(), src.data(), src.size());
+    if (!src.empty()) memcpy(buf.data(), src.data(), src.size());
     f(buf.data(), buf.data(), uint32_t(n), gain);
     *guards = buf.GuardsIntact();
     return std::vector<uint8_t>(buf.data(), buf.data() + n * dd.bytes);
   }
   Guarded in(src.size(), srcOffset), out(n * dd.bytes, dstOffset);
-  memcpy(in.data(), src.data(), src.size());
+  if (!src.empty()) memcpy(in.data(), src.data(), src.size());
   f(out.data(), in.data(), uint32_t(n), gain);
-  *guards = in.GuardsIntact() && out.GuardsIntact() && memcmp(in.data(), src.data(), src.size()) == 0;
+  *guards = in.GuardsIntact() && out.GuardsIntact() && (src.empty() || memcmp(in.data(), src.data(), src.size()) == 0);
   return std::vector<uint8_t>(out.data(), out.data() + n * dd.bytes);
 }
 
@@ -220,7 +220,9 @@ TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
     for (uint32_t cpu : words)
       for (size_t n = 0; n <= 67; n += 1)
         for (size_t offset = 0; offset < 16; offset += 4) {
-          std::vector<uint8_t> src(n * 8);
+          std::vector<uint8_t> src;
+          src.reserve(n * 8 + 8);  // data() is never null, also for n = 0
+          src.resize(n * 8);
           for (auto& b : src) b = uint8_t(rng());
           Guarded s(src.size(), offset), l1(n * 4, offset), r1(n * 4, offset), l2(n * 4, offset), r2(n * 4, offset);
           memcpy(s.data(), src.data(), src.size());

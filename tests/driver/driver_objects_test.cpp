@@ -305,6 +305,49 @@ TEST_F(DriverObjects, SavingWithoutTheReWireSubKeyWritesNoLayout) {
   HKEY k = nullptr;
   EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k)) << "no key was created";
   if (k) RegCloseKey(k);
+  // The key back, with the registration entry of a new class and the layout
+  // the fixture restores.
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr));
+  RegCloseKey(k);
+  cls_->vtbl->Release(cls_);
+  cls_ = nullptr;
+  device_->vtbl->Release(device_);
+  device_ = nullptr;
+  CreateClassAndDevice();
+}
+
+// A request the device posted but the driver has not read yet is answered
+// "without audio" when the stream stops or the link goes, so the device
+// never waits out its time-out for a workstation that is going away.
+TEST_F(DriverObjects, RequestsInFlightAreAnsweredWithoutAudio) {
+  const struct {
+    const char* what;
+    bool closeDevice;  // disconnect (Close) instead of the stream stop
+  } cases[] = {{"stream stop", false}, {"disconnect", true}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(0, device_->vtbl->Open(device_));
+    WaveFormat f{};
+    ASSERT_EQ(0, device_->vtbl->OpenStream(device_, &f, Notify, 0));
+    ASSERT_TRUE(dev_.WaitStreaming(5000));
+    while (dev_.TakeDeviceEvent()) {
+    }
+    const int32_t number = dev_.PostRequestNumber();
+    if (c.closeDevice) {
+      ASSERT_EQ(0, device_->vtbl->CloseStream(device_));  // answers it already
+      const int32_t second = dev_.PostRequestNumber();
+      while (dev_.TakeDeviceEvent()) {
+      }
+      ASSERT_EQ(0, device_->vtbl->Close(device_));
+      EXPECT_EQ(second, dev_.AnsweredNumber()) << c.what;
+    } else {
+      ASSERT_EQ(0, device_->vtbl->CloseStream(device_));
+      EXPECT_EQ(number, dev_.AnsweredNumber()) << c.what;
+      ASSERT_EQ(0, device_->vtbl->Close(device_));
+    }
+    EXPECT_EQ(kx::ANSWER_NO_AUDIO, dev_.AnsweredKind()) << c.what;
+    EXPECT_TRUE(dev_.TakeDeviceEvent()) << c.what << ": the answer is signalled";
+    dev_.DrainCyclePipe();
+  }
 }
 
 TEST(DriverFactory, WithoutAMixerThereIsNoDriverClass) {

@@ -187,6 +187,35 @@ void DeviceDouble::SendQuit() {
   RWDComSendImp(port_, kx::kControlPipe, 1, &code);
 }
 
+int32_t DeviceDouble::PostRequestNumber() {
+  const int32_t number = ++requestNumber_;
+  InterlockedExchange(kx::BlockWord(view_, kx::kRequestNumberOffset), number);
+  return number;
+}
+
+int32_t DeviceDouble::AnsweredNumber() const {
+  return InterlockedCompareExchange(kx::BlockWord(view_, kx::kAnswerNumberOffset), 0, 0);
+}
+
+int32_t DeviceDouble::AnsweredKind() const {
+  return InterlockedCompareExchange(kx::BlockWord(view_, kx::kAnswerKindOffset), 0, 0);
+}
+
+bool DeviceDouble::TakeDeviceEvent() const { return WaitForSingleObject(deviceEvent_, 0) == WAIT_OBJECT_0; }
+
+bool DeviceDouble::RecreateUnusable(uint32_t frames) {
+  if (!Recreate(rate_, frames)) return false;
+  SetFormatWords(0, 0);
+  return true;
+}
+
+void DeviceDouble::SetFormatWords(uint32_t rate, uint32_t frames) {
+  auto* h = reinterpret_cast<SharedBlockHeader*>(view_);
+  h->sampleRate = static_cast<int32_t>(rate);
+  h->maxFrames = static_cast<int32_t>(frames);
+  if (rate) rate_ = rate;
+}
+
 int32_t DeviceDouble::Connection() const { return RWDComCheckConnectionImp(port_); }
 
 float* DeviceDouble::Channel(uint32_t k) const {

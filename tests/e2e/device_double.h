@@ -59,6 +59,18 @@ class DeviceDouble {
   Answer FormatChanged();
   // Message 15 on pipe 0.
   void SendQuit();
+  // A request whose number is written but whose message is not sent yet (a
+  // request in flight); returns its number.
+  int32_t PostRequestNumber();
+  // The driver's last answer: number and kind.
+  int32_t AnsweredNumber() const;
+  int32_t AnsweredKind() const;
+  // Whether the device event is set (consumes the signal).
+  bool TakeDeviceEvent() const;
+  // Re-creates the block with a header that gives no format yet (rate and
+  // N 0), which no driver can map; SetFormatWords completes it.
+  bool RecreateUnusable(uint32_t frames);
+  void SetFormatWords(uint32_t rate, uint32_t frames);
   // Connection state as the device side sees it (111 connected, 112 gone).
   int32_t Connection() const;
 

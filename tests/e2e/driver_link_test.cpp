@@ -298,6 +298,23 @@ TEST_F(DriverLink, FormatChangeWhileStreamingGoesOnAtTheNewSize) {
   EXPECT_TRUE(announced);
 }
 
+TEST_F(DriverLink, AFormatChangeWithoutABlockRendersNothingUntilTheNextChange) {
+  Start(44100, 512, 10);
+  ASSERT_GE(CyclesUntilRendering(), 0);
+  // The driver lets its block go and finds none it can map.
+  ASSERT_TRUE(dev_->RecreateUnusable(256));
+  EXPECT_FALSE(dev_->FormatChanged().answered);
+  EXPECT_FALSE(dev_->Cycle(StoppedAtQuarter(1, 256)).answered) << "without a block the driver answers nothing";
+  dev_->SetFormatWords(44100, 256);
+  const Answer a = dev_->FormatChanged();
+  ASSERT_TRUE(a.answered);
+  for (int k = 2; k < 6; ++k) {
+    ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k, 256)).answered);
+    for (uint32_t c = 0; c < 10; ++c) ASSERT_TRUE(HoldsPattern(*dev_, c, k * kQuarterFrames44, 256));
+  }
+  Quit();
+}
+
 TEST_F(DriverLink, AHaltedWorkstationGivesSilenceNotItsLastCycle) {
   Start(44100, 512, 10, L"-script halt@3");
   const int first = CyclesUntilRendering();

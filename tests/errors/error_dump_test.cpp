@@ -110,21 +110,32 @@ TEST(ExceptionFilter, MisalignmentIsPassedOn) {
   EXPECT_EQ(KxErrorHandler_ExceptionFilter(&ep, "t"), EXCEPTION_CONTINUE_SEARCH);
 }
 
-LRESULT CALLBACK CloseBoxes(int code, WPARAM wp, LPARAM lp) {
-  if (code == HCBT_ACTIVATE) PostMessageW(reinterpret_cast<HWND>(wp), WM_COMMAND, IDOK, 0);
-  return CallNextHookEx(nullptr, code, wp, lp);
+std::wstring g_boxText;
+UINT g_boxStyle = 0;
+int CALLBACK AnswerBox(void*, HWND, LPCWSTR text, LPCWSTR, UINT style) {
+  g_boxText = text ? text : L"";
+  g_boxStyle = style;
+  return IDOK;
 }
 
 TEST(ExceptionFilter, ShowsTheDumpInAnErrorBoxAndHandlesTheException) {
   if (IsDebuggerPresent()) GTEST_SKIP() << "a debugger takes the exception";
-  HHOOK hook = SetWindowsHookExW(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
-  ASSERT_NE(hook, nullptr);
+  ASSERT_TRUE(KxMsgBoxSetAppData(GetModuleHandleW(nullptr), nullptr, L"Kx Crash Test"));
+  ASSERT_TRUE(KxMsgBoxSetHook(AnswerBox, nullptr));
   EXCEPTION_RECORD rec;
   CONTEXT ctx;
   EXCEPTION_POINTERS ep = MakeAccessViolation(&rec, &ctx);
   KxErrorHandler_DetailsAddString(1, L"earlier line");
   EXPECT_EQ(KxErrorHandler_ExceptionFilter(&ep, "worker %s %n"), EXCEPTION_EXECUTE_HANDLER);
-  UnhookWindowsHookEx(hook);
+  KxMsgBoxSetHook(nullptr, nullptr);
+  EXPECT_EQ(g_boxStyle, UINT(MB_ICONEXCLAMATION | KXMB_DETAILS));
+  EXPECT_EQ(g_boxText.find(L"An error occurred during the current operation.\n\nAn Exception has occurred."), 0u)
+      << std::string(g_boxText.begin(), g_boxText.end());
+  EXPECT_NE(g_boxText.find(L"Exception 0xC0000005 (access violation) WRITE:0x10"), std::wstring::npos);
+  EXPECT_NE(g_boxText.find(L"Thread: worker %s %n ID=0x"), std::wstring::npos) << "the thread name is text";
+  EXPECT_EQ(g_boxText.find(L"earlier line"), std::wstring::npos) << "the filter starts its own details";
+  EXPECT_NE(g_boxText.find(L"<Details>\r\nKx Crash Test\r\nException 0x"), std::wstring::npos)
+      << "the caption, then the dump";
   EXPECT_EQ(KxErrorHandler_DetailsInfo(nullptr, nullptr, nullptr), nullptr) << "the box cleared the details";
 }
 

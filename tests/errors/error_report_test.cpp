@@ -161,55 +161,58 @@ TEST(ErrorDetails, LinesOwnerAndLimit) {
   SysFreeString(plain);
 }
 
-// Closes every dialog box this thread opens and remembers its texts.
+// Answers every message box in place of showing it and remembers what it
+// would have shown.
 struct BoxWatch {
-  static std::vector<std::wstring>& Texts() {
-    static std::vector<std::wstring> t;
-    return t;
+  struct Shown {
+    std::wstring text;
+    UINT style;
+  };
+  std::vector<Shown> shown;
+  static int CALLBACK Hook(void* data, HWND, LPCWSTR text, LPCWSTR, UINT style) {
+    static_cast<BoxWatch*>(data)->shown.push_back({text ? text : L"", style});
+    return IDOK;
   }
-  static BOOL CALLBACK Child(HWND w, LPARAM) {
-    wchar_t cls[32], text[4096];
-    GetClassNameW(w, cls, 32);
-    if (_wcsicmp(cls, L"Static") == 0 && GetWindowTextW(w, text, 4096) > 0) Texts().push_back(text);
-    return TRUE;
+  BoxWatch() {
+    installed = KxMsgBoxSetAppData(GetModuleHandleW(nullptr), nullptr, L"Kx Test") && KxMsgBoxSetHook(Hook, this);
   }
-  static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
-    if (code == HCBT_ACTIVATE) {
-      HWND box = reinterpret_cast<HWND>(wp);
-      EnumChildWindows(box, Child, 0);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-    return CallNextHookEx(nullptr, code, wp, lp);
-  }
-  BoxWatch() : hook(SetWindowsHookExW(WH_CBT, Proc, nullptr, GetCurrentThreadId())) { Texts().clear(); }
-  ~BoxWatch() { UnhookWindowsHookEx(hook); }
-  HHOOK hook;
+  ~BoxWatch() { KxMsgBoxSetHook(nullptr, nullptr); }
+  BOOL installed;
 };
 
 TEST(ErrorBox, CancelledShowsNothing) {
   BoxWatch watch;
-  ASSERT_NE(watch.hook, nullptr);
+  ASSERT_TRUE(watch.installed);
   EXPECT_EQ(KxErrorHandler_MsgBox(nullptr, MB_OK, KXERRORCONTEXT(5), KX_E_CANCELLED, L"x", FALSE), 1);
-  EXPECT_TRUE(BoxWatch::Texts().empty());
+  EXPECT_TRUE(watch.shown.empty());
 }
 
 TEST(ErrorBox, ShowsTheMessageAsTextWithItsDetails) {
   BoxWatch watch;
-  ASSERT_NE(watch.hook, nullptr);
+  ASSERT_TRUE(watch.installed);
   KxErrorHandler_DetailsInit();
   KxErrorHandler_DetailsAddString(KX_E_DISK_FULL, L"Writing %s", L"Take 100% sure.wav");
-  EXPECT_EQ(KxErrorHandler_MsgBox(nullptr, MB_OK, KXERRORCONTEXT(5), KX_E_DISK_FULL, L"Take 100% sure.wav", TRUE), IDOK);
-  ASSERT_FALSE(BoxWatch::Texts().empty());
-  const std::wstring shown = BoxWatch::Texts().back();
-  const std::wstring message = L"Warning: An error occurred while loading the project file Take 100% sure.wav." + kDiskFull;
-  EXPECT_EQ(shown.substr(0, message.size()), message) << shown;
-  EXPECT_NE(shown.find(L"Writing Take 100% sure.wav"), std::wstring::npos) << shown;
+  EXPECT_EQ(KxErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONSTOP, KXERRORCONTEXT(5), KX_E_DISK_FULL,
+                                  L"Take 100% sure.wav", TRUE),
+            IDOK);
+  ASSERT_EQ(watch.shown.size(), 1u);
+  EXPECT_EQ(watch.shown[0].text, L"Warning: An error occurred while loading the project file Take 100% sure.wav." +
+                                     kDiskFull + L"\r\n<Details>\r\nWriting Take 100% sure.wav\r\n\r\n</Details>");
+  EXPECT_EQ(watch.shown[0].style, UINT(MB_OK | MB_ICONSTOP | KXMB_DETAILS));
   EXPECT_EQ(KxErrorHandler_DetailsInfo(nullptr, nullptr, nullptr), nullptr) << "the details are cleared";
 
-  BoxWatch::Texts().clear();
-  EXPECT_EQ(KxErrorHandler_MsgBoxText(nullptr, MB_OK, L"50% of $(AppName) %s %n", FALSE), IDOK);
-  ASSERT_FALSE(BoxWatch::Texts().empty());
-  EXPECT_EQ(BoxWatch::Texts().back(), L"50% of $(AppName) %s %n");
+  // Without detail lines the details bits go; tokens and directives stay text.
+  EXPECT_EQ(KxErrorHandler_MsgBoxText(nullptr, MB_OK | KXMB_DETAILS, L"50% of $(AppName) %s %n", FALSE), IDOK);
+  ASSERT_EQ(watch.shown.size(), 2u);
+  EXPECT_EQ(watch.shown[1].text, L"50% of $(AppName) %s %n");
+  EXPECT_EQ(watch.shown[1].style, UINT(MB_OK));
+
+  // A message longer than one piece of the box's format arrives whole.
+  std::wstring longText(1800, L'm');
+  longText += L"%end";
+  EXPECT_EQ(KxErrorHandler_MsgBoxText(nullptr, MB_OK, longText.c_str(), FALSE), IDOK);
+  ASSERT_EQ(watch.shown.size(), 3u);
+  EXPECT_EQ(watch.shown[2].text, longText);
 }
 
 TEST(SizeText, BytesAsText) {

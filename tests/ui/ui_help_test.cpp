@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kx.h"
 
@@ -95,6 +96,81 @@ TEST(Help, TranslatingToAnotherLanguageRebuildsThePathsEnglishKeepsThem) {
   KxHelp_GetHelpFilePath(KXHELP_WINHELP, path, MAX_PATH);
   EXPECT_EQ(lstrcmpiW(path, ModuleHelp(L".hlp").c_str()), 0) << path;
   EXPECT_EQ(KxAudioDriver_TranslateDriver(1033), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A shared help folder named in the maker's shared-information key for the
+// test's duration; the value as it was comes back afterwards.
+class SharedHelpFolder : public ::testing::Test {
+ protected:
+  static constexpr const wchar_t* kKey = L"Software\\Halvard Media Software\\Shared Information";
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    dir_ = std::wstring(tmp) + L"kx_shared_help_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+    DWORD bytes = sizeof(saved_);
+    had_ = RegQueryValueExW(key_, L"HelpFolder", nullptr, nullptr, reinterpret_cast<BYTE*>(saved_), &bytes) ==
+           ERROR_SUCCESS;
+    SetFolder(dir_);
+  }
+  void TearDown() override {
+    if (had_)
+      RegSetValueExW(key_, L"HelpFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_),
+                     DWORD((lstrlenW(saved_) + 1) * sizeof(wchar_t)));
+    else
+      RegDeleteValueW(key_, L"HelpFolder");
+    RegCloseKey(key_);
+    for (const auto& f : files_) DeleteFileW(f.c_str());
+    RemoveDirectoryW(dir_.c_str());
+    KxAudioDriver_TranslateDriver(1033);
+  }
+  void SetFolder(const std::wstring& folder) {
+    RegSetValueExW(key_, L"HelpFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   DWORD((folder.size() + 1) * sizeof(wchar_t)));
+  }
+  std::wstring Make(const wchar_t* name) {
+    const std::wstring p = dir_ + L"\\" + name;
+    CloseHandle(CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    files_.push_back(p);
+    return p;
+  }
+  HINSTANCE Module() const { return GetModuleHandleW(L"TarnReWire.dll"); }
+  std::wstring dir_;
+  std::vector<std::wstring> files_;
+  HKEY key_ = nullptr;
+  wchar_t saved_[MAX_PATH] = {};
+  bool had_ = false;
+};
+
+TEST_F(SharedHelpFolder, PathsInTheSharedFolderAndTheirGermanVariant) {
+  wchar_t buf[MAX_PATH] = {};
+  ASSERT_EQ(KxHelp_CreateSharedHelpFilePath(KXHELP_HTMLHELP, Module(), buf, MAX_PATH, L"Tarn.txt"), 1);
+  EXPECT_EQ(std::wstring(buf), dir_ + L"\\Tarn.chm");
+  ASSERT_EQ(KxHelp_CreateSharedHelpFilePath(KXHELP_WINHELP, Module(), buf, MAX_PATH, nullptr), 1);
+  EXPECT_EQ(std::wstring(buf), dir_ + L"\\TarnReWire.hlp");
+  // The plug-in path takes the shared file only once it exists.
+  EXPECT_EQ(KxHelp_CreatePluginHelpFilePath(KXHELP_HTMLHELP, Module(), buf, MAX_PATH, TRUE), 0);
+  const std::wstring shared = Make(L"TarnReWire.chm");
+  EXPECT_EQ(KxHelp_CreatePluginHelpFilePath(KXHELP_HTMLHELP, Module(), buf, MAX_PATH, TRUE), 1);
+  EXPECT_EQ(std::wstring(buf), shared);
+  EXPECT_EQ(KxHelp_CreatePluginHelpFilePath(KXHELP_HTMLHELP, Module(), buf, MAX_PATH, FALSE), 1);
+  EXPECT_EQ(std::wstring(buf), shared);  // no unshared file: the shared one
+  // Switching the driver to German finds the German file in the shared folder.
+  const std::wstring german = Make(L"TarnReWire_DEU.chm");
+  ASSERT_EQ(KxAudioDriver_TranslateDriver(1031), S_OK);
+  KxHelp_GetHelpFilePath(KXHELP_HTMLHELP, buf, MAX_PATH);
+  EXPECT_EQ(std::wstring(buf), german);
+  KxHelp_GetHelpFilePath(KXHELP_WINHELP, buf, MAX_PATH);
+  EXPECT_EQ(std::wstring(buf), dir_ + L"\\TarnReWire.hlp");
+  // A folder that does not exist is no shared folder.
+  SetFolder(dir_ + L"\\missing");
+  EXPECT_EQ(KxHelp_CreateSharedHelpFilePath(KXHELP_HTMLHELP, Module(), buf, MAX_PATH, nullptr), 0);
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ struct Script {
   RECT boxRect;
   std::wstring detailsText;
   int heightBefore, heightAfter;
+  std::wstring layoutFault;  // empty when the first look found the layout sound
 };
 Script g_script;
 
@@ -176,6 +177,43 @@ BOOL CALLBACK FindBox(HWND w, LPARAM out) {
   return TRUE;
 }
 
+// Checks the custom box's layout: every visible button inside the client
+// area, all in one row without overlap, the text and check box above it.
+std::wstring LayoutFault(HWND box) {
+  wchar_t cls[16] = {};
+  RECT client;
+  GetClientRect(box, &client);
+  std::vector<RECT> row;
+  RECT text = {}, check = {};
+  bool hasCheck = false;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+    GetClassNameW(c, cls, 16);
+    const int id = GetDlgCtrlID(c);
+    if (id == 1003) text = r;
+    if (id == 300) {
+      check = r;
+      hasCheck = true;
+    }
+    if (lstrcmpiW(cls, L"Button") == 0 && id != 300) {
+      if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom) return L"button outside";
+      for (const RECT& o : row) {
+        RECT i;
+        if (IntersectRect(&i, &o, &r)) return L"buttons overlap";
+        if (o.top != r.top) return L"buttons not in one row";
+      }
+      row.push_back(r);
+    }
+  }
+  if (row.empty()) return L"no buttons";
+  if (text.bottom > row[0].top) return L"text below the buttons";
+  if (hasCheck && (check.bottom > row[0].top || check.top < text.top)) return L"check box not above the buttons";
+  return L"";
+}
+
 void CALLBACK PressNext(HWND, UINT, UINT_PTR, DWORD) {
   HWND box = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), FindBox, LPARAM(&box));
@@ -186,7 +224,10 @@ void CALLBACK PressNext(HWND, UINT, UINT_PTR, DWORD) {
     if (++g_script.idleTicks > 50) EndDialog(box, 999);
     return;
   }
-  if (g_script.next == 0) GetWindowRect(box, &g_script.boxRect);
+  if (g_script.next == 0) {
+    GetWindowRect(box, &g_script.boxRect);
+    g_script.layoutFault = LayoutFault(box);
+  }
   const int id = g_script.presses[g_script.next++];
   if (id == 200) {
     RECT r;
@@ -264,8 +305,9 @@ TEST_F(MsgBox, CustomBoxesOfEverySetAnswerEachOfTheirButtons) {
     const bool all = s.set == 13;
     for (size_t i = all ? 0 : s.ids.size() - 1; i < s.ids.size(); ++i) {
       const int id = s.ids[i];
-      EXPECT_EQ(Answered({id}, [&] { return KxMsgBox_Custom(nullptr, s.set, nullptr, L"Set %u", s.set); }), id)
+      EXPECT_EQ(Answered({id}, [&] { return KxMsgBox_Custom(nullptr, s.set | MB_ICONQUESTION, nullptr, L"Set %u", s.set); }), id)
           << s.set << " " << id;
+      EXPECT_EQ(g_script.layoutFault, L"") << s.set;
     }
   }
 }
@@ -285,6 +327,7 @@ TEST_F(MsgBox, CheckBoxStateAndDetailsPane) {
                      [&] { return KxMsgBox_CustomEx(nullptr, 4 | KXMB_CHECKBOX, nullptr, nullptr, &check, L"Again?"); }),
             IDYES);
   EXPECT_TRUE(check);
+  EXPECT_EQ(g_script.layoutFault, L"");
   EXPECT_EQ(Answered({300, IDCANCEL},
                      [&] { return KxMsgBox_CustomEx(nullptr, 1 | KXMB_CHECKBOX, nullptr, L"Never", &check, L"x"); }),
             IDCANCEL);
@@ -293,6 +336,7 @@ TEST_F(MsgBox, CheckBoxStateAndDetailsPane) {
                      [] { return KxMsgBox_Custom(nullptr, KXMB_DETAILS, L"line 1\r\nline 2", L"With details"); }),
             IDOK);
   EXPECT_GT(g_script.heightAfter, g_script.heightBefore);
+  EXPECT_EQ(g_script.layoutFault, L"");
   EXPECT_EQ(g_script.detailsText, L"No &Details");
 }
 

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "driver_objects.h"
+#include "win32_handles.h"
 
 namespace rwdrv {
 
@@ -57,8 +58,14 @@ void ReleaseRenderBuffer(ReWirePort* p) {
   p->renderBuffer = nullptr;
 }
 
+// Cycles keep calling an open, started port even while the device is
+// halted, so closing (which frees the render buffer) and stopping take the
+// device's lock: they wait for a cycle in progress.
+CRITICAL_SECTION* CycleLock(ReWirePort* p) { return p->device ? &p->device->lock : nullptr; }
+
 HRESULT STDMETHODCALLTYPE Close(IKxAudioPort* This) {
   ReWirePort* p = Self(This);
+  kx::CriticalSectionLock guard(CycleLock(p));
   if (p->callback && (p->state & PORT_OPENED)) p->callback(p, PORT_CLOSE, p->cookie, 0, 0, 0, 0, 0);
   ReleaseRenderBuffer(p);
   ClearBits(&p->state, PORT_OPENED);
@@ -120,6 +127,7 @@ HRESULT STDMETHODCALLTYPE Start(IKxAudioPort* This, uintptr_t) {
 
 HRESULT STDMETHODCALLTYPE Stop(IKxAudioPort* This) {
   ReWirePort* p = Self(This);
+  kx::CriticalSectionLock guard(CycleLock(p));
   if (!(p->state & PORT_OPENED)) return KX_E_PORT_NOT_OPEN;
   p->callback(p, PORT_STOP, p->cookie, 0, 0, 0, 0, 0);
   ClearBits(&p->state, PORT_STARTED);

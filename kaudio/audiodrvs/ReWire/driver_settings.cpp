@@ -7,6 +7,7 @@
 #include "kx.h"
 #include "kernel_start.h"
 #include "panel_link.h"
+#include "win32_handles.h"
 
 namespace rwdrv {
 
@@ -18,27 +19,9 @@ constexpr const wchar_t* kClassKeyFormat = L"%s\\Classes\\%s";
 constexpr const wchar_t* kDeviceKeyFormat = L"%s\\%s";
 constexpr const wchar_t* kAudioHardware = L"Audio Hardware";
 
-// Owner of a registry key.
-class RegKey {
- public:
-  RegKey() = default;
-  ~RegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  bool Open(HKEY parent, const wchar_t* path, REGSAM access) {
-    return RegOpenKeyExW(parent, path, 0, access, &key_) == ERROR_SUCCESS;
-  }
-  bool Create(HKEY parent, const wchar_t* path) {
-    return RegCreateKeyExW(parent, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key_, nullptr) ==
-           ERROR_SUCCESS;
-  }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+bool OpenKey(HKEY parent, const wchar_t* path, REGSAM access, kx::UniqueRegKey* key) {
+  return RegOpenKeyExW(parent, path, 0, access, key->put()) == ERROR_SUCCESS;
+}
 
 // Owner of a metrics handle.
 class Metric {
@@ -114,9 +97,9 @@ uint32_t StereoPairsOf(uint32_t extraChannels, uint32_t extraMonoChannels) {
 
 ChannelLayout ReadChannelLayout() {
   ChannelLayout l{2, 2, 1};
-  RegKey rewire, product;
-  if (!rewire.Open(HKEY_LOCAL_MACHINE, kReWireKey, KEY_READ) ||
-      !product.Open(rewire.get(), DriverText(kProductNameId), KEY_READ))
+  kx::UniqueRegKey rewire, product;
+  if (!OpenKey(HKEY_LOCAL_MACHINE, kReWireKey, KEY_READ, &rewire) ||
+      !OpenKey(rewire.get(), DriverText(kProductNameId), KEY_READ, &product))
     return l;
   int32_t extra = kx::kDefaultExtraChannels, mono = kx::kDefaultExtraMonoChannels, allow = 1;
   ReadDword(product.get(), L"ExtraChannels", &extra);
@@ -131,9 +114,9 @@ ChannelLayout ReadChannelLayout() {
 }
 
 HRESULT WriteChannelLayout(uint32_t extraChannels, uint32_t extraMonoChannels) {
-  RegKey rewire, product;
-  if (!rewire.Open(HKEY_LOCAL_MACHINE, kReWireKey, KEY_READ) ||
-      !product.Open(rewire.get(), DriverText(kProductNameId), KEY_SET_VALUE))
+  kx::UniqueRegKey rewire, product;
+  if (!OpenKey(HKEY_LOCAL_MACHINE, kReWireKey, KEY_READ, &rewire) ||
+      !OpenKey(rewire.get(), DriverText(kProductNameId), KEY_SET_VALUE, &product))
     return KX_S_REWIRE_KEY_MISSING;
   const DWORD e = extraChannels, m = extraMonoChannels;
   RegSetValueExW(product.get(), L"ExtraChannels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&e), sizeof e);
@@ -145,9 +128,10 @@ int32_t WriteRegistrationEntry(int32_t(__stdcall* unregisterDevice)(const char*)
   wchar_t path[MAX_PATH + 1];
   const DWORD n = GetModuleFileNameW(kx::ModuleInstance(), path, MAX_PATH + 1);
   if (n == 0 || n > MAX_PATH) return 1;
-  RegKey rewire, product;
-  if (!rewire.Open(HKEY_LOCAL_MACHINE, kReWireKey, KEY_CREATE_SUB_KEY) ||
-      !product.Create(rewire.get(), DriverText(kProductNameId)))
+  kx::UniqueRegKey rewire, product;
+  if (!OpenKey(HKEY_LOCAL_MACHINE, kReWireKey, KEY_CREATE_SUB_KEY, &rewire) ||
+      RegCreateKeyExW(rewire.get(), DriverText(kProductNameId), 0, nullptr, 0, KEY_WRITE, nullptr, product.put(),
+                      nullptr) != ERROR_SUCCESS)
     return 1;
   RegSetValueExW(product.get(), L"Device Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
                  (n + 1) * sizeof(wchar_t));

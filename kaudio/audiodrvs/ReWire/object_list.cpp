@@ -2,18 +2,9 @@
 // container: pointer lists (neither heap nor array), any thread.
 #include "object_list.h"
 
-#include "kx.h"
-
 namespace rwdrv {
 
-struct ObjectList : tKXLIST {};
-
-int32_t ObjectList_Create(ObjectList** out) {
-  tKXLIST* list = nullptr;
-  const HRESULT st = KxList_CreateExZ(&list, 4, -1, -1, KXLIST_ANYTHREAD, 0, 0, 0);
-  *out = static_cast<ObjectList*>(list);
-  return st;
-}
+int32_t ObjectList_Create(ObjectList** out) { return KxList_CreateExZ(out, 4, -1, -1, KXLIST_ANYTHREAD, 0, 0, 0); }
 
 int32_t ObjectList_Append(ObjectList* list, void* item) {
   if (!list) return static_cast<int32_t>(0x80070057);

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "kx.h"
+
 namespace rwdrv {
 
-struct ObjectList;
+// A pointer list of the kernel's list container.
+using ObjectList = tKXLIST;
 
 // Creates an empty pointer list; returns 0 or a negative status.
 int32_t ObjectList_Create(ObjectList** out);

@@ -4,6 +4,7 @@
 #include "config_page.h"
 #include "driver_settings.h"
 #include "panel_link.h"
+#include "win32_handles.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -259,13 +260,12 @@ HRESULT STDMETHODCALLTYPE Run(IKxAudioDevice* This, uintptr_t, uintptr_t) {
 
 HRESULT STDMETHODCALLTYPE Halt(IKxAudioDevice* This) {
   ReWireOutputDevice* d = Self(This);
-  EnterCriticalSection(&d->lock);
+  kx::CriticalSectionLock cycle(&d->lock);  // waits for a cycle in progress
   HRESULT st = OutputDevice_Notify(d, NOTIFY_HALTING, 0, 0);
   if (st >= 0) {
     st = OutputDevice_Notify(d, NOTIFY_HALTED, 0, 0);
     ClearBits(&d->state, DEV_PREPARED | DEV_RUNNING);
   }
-  LeaveCriticalSection(&d->lock);
   return st;
 }
 

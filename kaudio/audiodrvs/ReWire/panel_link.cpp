@@ -7,6 +7,7 @@
 #include "render_path.h"
 #include "rewire_library.h"
 #include "shared_block.h"
+#include "win32_handles.h"
 
 namespace rwdrv {
 
@@ -130,14 +131,12 @@ DWORD WINAPI TransportThread(void* arg) {
   for (;;) {
     WaitForSingleObject(d->driverEvent, INFINITE);
     if (!HasBits(&d->linkFlags, LINK_CONNECTED)) break;
-    EnterCriticalSection(&d->lock);
+    kx::CriticalSectionLock cycle(&d->lock);
     ReadCyclePipe(d);
     ReadControlPipe(d);
-    LeaveCriticalSection(&d->lock);
   }
-  EnterCriticalSection(&d->lock);
+  kx::CriticalSectionLock end(&d->lock);
   AnswerInFlight(d);
-  LeaveCriticalSection(&d->lock);
   return 0;
 }
 
@@ -305,10 +304,11 @@ void Link_Disconnect(ReWireOutputDevice* d) {
 void Link_StartStreaming(ReWireOutputDevice* d) {
   // The block may have been re-created for a new format since it was mapped;
   // the device only announces that while the stream runs.
-  EnterCriticalSection(&d->lock);
-  Block_Release(&d->block);
-  Block_Open(d);
-  LeaveCriticalSection(&d->lock);
+  {
+    kx::CriticalSectionLock cycle(&d->lock);
+    Block_Release(&d->block);
+    Block_Open(d);
+  }
   d->framesStreamed = 0;
   SetBits(&d->linkFlags, LINK_STREAMING | LINK_RESYNC);
   d->msgStreamStart = MSG_STREAM_START;
@@ -317,7 +317,7 @@ void Link_StartStreaming(ReWireOutputDevice* d) {
 }
 
 void Link_StopStreaming(ReWireOutputDevice* d) {
-  EnterCriticalSection(&d->lock);
+  kx::CriticalSectionLock cycle(&d->lock);
   d->msgStreamStop = MSG_STREAM_STOP;
   Send(d, &d->msgStreamStop, 1);
   ClearBits(&d->linkFlags, LINK_STREAMING);
@@ -325,7 +325,6 @@ void Link_StopStreaming(ReWireOutputDevice* d) {
   SetEvent(d->driverEvent);
   Sleep(kStreamStopPauseMs);
   AnswerInFlight(d);  // a request sent before the device read message 8
-  LeaveCriticalSection(&d->lock);
 }
 
 HRESULT Link_RequestPlay(ReWireOutputDevice* d, uint32_t timeFormat, uint32_t flags) {

@@ -7,6 +7,7 @@
 
 #include "audio/sample_layout.h"
 #include "cpu_support.h"
+#include "time/float_convert.h"
 
 namespace rwdrv {
 
@@ -19,9 +20,9 @@ int32_t SplitAtLoopEnd(const TransportInfo& info, int32_t frames, bool playing, 
   const double k = info.tempo * info.ticksPerQuarter / 600000000.0;  // ticks per 100 ns
   if (!(k > 0.0)) return frames;
   const int64_t t = FramesToTime(a->frames, rate);
-  if (static_cast<int64_t>(static_cast<double>(t) * k) + a->position <= a->loopEndTicks)
+  if (kx::TruncToInt64(static_cast<double>(t) * k) + a->position <= a->loopEndTicks)
     return frames;
-  const int64_t d = static_cast<int64_t>(static_cast<double>(a->loopEndTicks - a->position) / k);
+  const int64_t d = kx::TruncToInt64(static_cast<double>(a->loopEndTicks - a->position) / k);
   int64_t f1 = TimeToFrames(d, rate);
   if (f1 < 0) f1 = 0;
   if (f1 > frames) f1 = frames;

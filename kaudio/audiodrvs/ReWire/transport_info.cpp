@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "time/float_convert.h"
+
 namespace rwdrv {
 
 namespace {
@@ -15,6 +17,14 @@ double AsStored(double v) {
   volatile double stored = v;
   return stored;
 }
+
+// Every converted value is held within +-2^61 (about 7000 years of 100 ns
+// units): whatever tempo, rate and positions the mixer gives, a sum or
+// difference of two such values stays inside 64 bits.
+constexpr int64_t kHeldLimit = int64_t(1) << 61;
+
+int64_t Clamped(int64_t v) { return v > kHeldLimit ? kHeldLimit : v < -kHeldLimit ? -kHeldLimit : v; }
+int64_t Held(double v) { return Clamped(kx::TruncToInt64(v)); }
 }  // namespace
 
 WaveFormat FloatFormat(uint32_t rate, uint16_t channels) {
@@ -31,32 +41,32 @@ WaveFormat FloatFormat(uint32_t rate, uint16_t channels) {
 
 int64_t TicksToTime(uint32_t ticksPerQuarter, double tempo, int64_t ticks) {
   if (tempo == 0.0 || ticksPerQuarter == 0) return 0;
-  return static_cast<int64_t>(static_cast<double>(ticks) / ticksPerQuarter / tempo *
+  return Held(static_cast<double>(ticks) / ticksPerQuarter / tempo *
                                   kTicksTimeScale + 0.5);
 }
 
 int64_t TimeToTicks(uint32_t ticksPerQuarter, double tempo, int64_t time) {
-  return static_cast<int64_t>(static_cast<double>(time) * tempo * ticksPerQuarter /
+  return Held(static_cast<double>(time) * tempo * ticksPerQuarter /
                                   kTicksTimeScale + 0.5);
 }
 
 int64_t FramesToTime(int64_t frames, uint32_t rate) {
   if (rate == 0) return 0;
-  return static_cast<int64_t>(static_cast<double>(frames) / rate * kTimeUnitsPerSecond + 0.5);
+  return Held(static_cast<double>(frames) / rate * kTimeUnitsPerSecond + 0.5);
 }
 
 int64_t TimeToFrames(int64_t time, uint32_t rate) {
-  return static_cast<int64_t>(static_cast<double>(time) * 0.0000001 * rate + 0.5);
+  return Held(static_cast<double>(time) * 0.0000001 * rate + 0.5);
 }
 
 int64_t HostTicksFromMixer(int64_t mixerTicks) {
-  return static_cast<int64_t>(static_cast<double>(mixerTicks) * kHostTicksPerQuarter /
+  return Held(static_cast<double>(mixerTicks) * kHostTicksPerQuarter /
                                   kMixerTicksPerQuarter + 0.5);
 }
 
 int64_t MixerTicksFromHost(int64_t hostTicks) {
   if (hostTicks < 0) return hostTicks;
-  return static_cast<int64_t>((static_cast<double>(hostTicks) + 0.5) * 0.625);
+  return Held((static_cast<double>(hostTicks) + 0.5) * 0.625);
 }
 
 void ResetPreviousInfo(TransportInfo* previous) {
@@ -92,7 +102,7 @@ uint32_t UpdateTransportInfo(const CycleValues& c, uint32_t rate, const WaveForm
 
   const double tempo = cur->tempo;
   cur->time = TicksToTime(kMixerTicksPerQuarter, tempo, c.songPosition);
-  cur->playTime = playing ? cur->playTime + FramesToTime(c.frames, rate) : 0;
+  cur->playTime = playing ? Clamped(cur->playTime + FramesToTime(c.frames, rate)) : 0;
 
   switch (c.playMode) {
     case 1:
@@ -102,7 +112,7 @@ uint32_t UpdateTransportInfo(const CycleValues& c, uint32_t rate, const WaveForm
         } else {
           // The cycle starts where the previous one ended: its start plus its
           // own length (cycle lengths may differ from cycle to cycle).
-          cur->samplePosition = prev->samplePosition + prev->frames;
+          cur->samplePosition = Clamped(prev->samplePosition + prev->frames);
           cur->time = FramesToTime(cur->samplePosition, rate);
         }
         break;

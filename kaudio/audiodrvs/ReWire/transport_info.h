@@ -101,8 +101,8 @@ constexpr uint32_t LINK_LOCATE_SENT = 0x80;
 constexpr uint32_t LINK_LOOP_SENT = 0x100;
 constexpr uint32_t LINK_RESYNC = 0x200;
 
-// Conversions (double precision, results truncated toward zero; times in
-// 100 ns units, tempos in beats per minute).
+// Conversions (double precision, results truncated toward zero and held
+// within +-2^61; times in 100 ns units, tempos in beats per minute).
 int64_t TicksToTime(uint32_t ticksPerQuarter, double tempo, int64_t ticks);
 int64_t TimeToTicks(uint32_t ticksPerQuarter, double tempo, int64_t time);
 int64_t FramesToTime(int64_t frames, uint32_t rate);

@@ -1,0 +1,70 @@
+// Number text: the scanner with arbitrary locale separators, the readers of
+// scanned text, hexadecimal text, the writers and the text helpers.
+#include <cstdio>
+
+#include "fuzz_input.h"
+#include "time/number_text.h"
+
+namespace num = kx::num;
+using kxfuzz::TakeText;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const uint8_t mode = in.ConsumeIntegral<uint8_t>();
+  kxfuzz::Text negative = TakeText(in, 4, true), thousand = TakeText(in, 4, true),
+               decimal = TakeText(in, 4, true);
+  const int decimals = in.ConsumeIntegral<int>();
+  const int size_arg = in.ConsumeIntegralInRange<int>(-2, 80);
+  const double value = in.ConsumeFloatingPoint<double>();
+  const int64_t whole = in.ConsumeIntegral<int64_t>();
+  kxfuzz::Text text = kxfuzz::TakeRest(in, true);
+
+  // Scan, then every reader of the scanned text.
+  const num::ScanLocale locale{negative.get(), thousand.get(), decimal.get()};
+  wchar_t scanned[num::kTextChars];
+  const size_t stop = num::Scan(text.get(), (mode & 1) ? &locale : nullptr, scanned);
+  KX_FUZZ_CHECK(stop <= text.length);
+  KX_FUZZ_CHECK(kxfuzz::BoundedLength(scanned, num::kTextChars) < num::kTextChars);
+  num::LeadingDigits32(scanned);
+  num::LeadingDigits64(scanned);
+  const int32_t i32 = num::ToInt32(scanned);
+  const int64_t i64 = num::ToInt64(scanned);
+  KX_FUZZ_CHECK(int64_t(i32) == num::Clamp<int64_t>(i64, INT32_MIN, INT32_MAX));
+  num::ToDouble(scanned);
+  num::TakesDefault(i64 == 0, text.get()[stop]);
+
+  size_t hex_end = ~size_t(0);
+  num::Hex(text.get(), &hex_end);
+  KX_FUZZ_CHECK(hex_end <= text.length);
+  KX_FUZZ_CHECK(num::NumberStart(text.get(), text.length) <= text.length);
+
+  // Writers: each stays within the unit's text size.
+  wchar_t out[num::kTextChars];
+  size_t n = num::SignedToText(whole, out);
+  KX_FUZZ_CHECK(n < num::kTextChars && out[n] == 0);
+  KX_FUZZ_CHECK(num::ToInt64(out) == whole);
+  n = num::UnsignedToText(uint64_t(whole), out);
+  KX_FUZZ_CHECK(n < num::kTextChars && out[n] == 0);
+  KX_FUZZ_CHECK(num::LeadingDigits64(out) == uint64_t(whole));
+  int used = -1;
+  n = num::DoubleToText(value, decimals, out, &used);
+  KX_FUZZ_CHECK(n < num::kTextChars && used >= 0 && used <= 9);
+  wchar_t four[5];
+  num::FourCC(uint32_t(whole), four);
+  KX_FUZZ_CHECK(four[4] == 0);
+
+  // Helpers over a copy of the text; destinations of exactly size_arg
+  // characters (heap, so that a write past them is caught).
+  std::unique_ptr<wchar_t[]> copy(new wchar_t[text.length + 1]);
+  std::memcpy(copy.get(), text.get(), (text.length + 1) * sizeof(wchar_t));
+  KX_FUZZ_CHECK(num::ReplaceChars(copy.get(), negative.get()[0], L'x') == text.length);
+  KX_FUZZ_CHECK(num::StripWhiteSpace(copy.get()) <= text.length);
+  const size_t cap = size_arg > 0 ? size_t(size_arg) : 1;
+  std::unique_ptr<wchar_t[]> dest(new wchar_t[cap]);
+  num::PrepareName(text.get(), dest.get(), size_arg);
+  n = num::FixNameForMenu(dest.get(), text.get(), size_arg);
+  KX_FUZZ_CHECK(size_arg <= 0 ? n == 0 : n < size_t(size_arg));
+  n = num::CopyBounded(dest.get(), size_arg > 0 ? size_t(size_arg) : 0, text.get(), text.length);
+  KX_FUZZ_CHECK(n <= text.length);
+  return 0;
+}

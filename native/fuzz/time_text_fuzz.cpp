@@ -1,0 +1,68 @@
+// Time text: the field reader and every time parser over text that is not
+// zero-terminated, with arbitrary position formats and frame rates, and the
+// conversions between times, clocks and musical positions.
+#include <cstdio>
+
+#include "fuzz_input.h"
+#include "time/text_fields.h"
+#include "time/time_text.h"
+
+namespace tt = kx::timetext;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const uint8_t mode = in.ConsumeIntegral<uint8_t>();
+  tt::PosFormat f;
+  f.format = in.ConsumeIntegral<uint32_t>();
+  f.sample_rate = in.ConsumeIntegral<uint32_t>();
+  f.frame_rate = in.ConsumeFloatingPoint<double>();
+  f.tempo = in.ConsumeFloatingPoint<double>();
+  f.offset = in.ConsumeIntegral<int64_t>();
+  f.beat_unit = in.ConsumeIntegral<uint16_t>();
+  f.beats_per_measure = in.ConsumeIntegral<uint16_t>();
+  f.ticks_per_quarter = in.ConsumeIntegral<uint32_t>();
+  const double frame_rate = in.ConsumeFloatingPoint<double>();
+  const int base = in.ConsumeIntegralInRange<int>(-1, 2);
+  const uint32_t tick_divisor = in.ConsumeIntegral<uint32_t>();
+  const uint32_t flags = in.ConsumeIntegral<uint32_t>();
+  const size_t max_fields = in.ConsumeIntegralInRange<size_t>(0, 8);
+  const int64_t time = in.ConsumeIntegral<int64_t>();
+  const uint32_t rate = in.ConsumeIntegralInRange<uint32_t>(0, 8);
+  kxfuzz::Text text = kxfuzz::TakeRest(in, false);
+  const wchar_t* s = text.get();
+  const size_t len = text.length;
+
+  // The field reader: never more fields than asked, offsets inside the text.
+  std::unique_ptr<kx::TextField[]> fields(new kx::TextField[max_fields ? max_fields : 1]);
+  size_t rest = ~size_t(0);
+  const size_t got = kx::ReadTextFields(s, len, fields.get(), max_fields, mode & 1, &rest);
+  KX_FUZZ_CHECK(got <= max_fields && rest <= len);
+  for (size_t i = 0; i < got; ++i) {
+    KX_FUZZ_CHECK(fields[i].end <= len && fields[i].begin <= fields[i].end);
+    KX_FUZZ_CHECK(fields[i].value <= 0x7FFFFFFFu);
+  }
+
+  size_t end = ~size_t(0);
+  tt::ReadMilliseconds(s, len, mode & 2, &end);
+  KX_FUZZ_CHECK(end <= len);
+  end = ~size_t(0);
+  tt::ReadClockFrames(s, len, mode & 2, frame_rate, &end);
+  KX_FUZZ_CHECK(end <= len);
+  tt::ReadFeetAndFrames(s, len, frame_rate, mode & 4);
+  tt::ReadMusicTime(s, len, f, flags);
+  int64_t m = 0, b = 0, t = 0;
+  tt::ReadMeasuresBeatsTicks(s, len, f, base, tick_divisor, &m, &b, &t);
+  tt::ReadBeatsTicks(s, len, f, tick_divisor, &b, &t);
+
+  // Conversions with the same arbitrary values.
+  kx::smpte::Value clock{rate, 0, 0, 0, 0, 0};
+  tt::TimeToClock(time, clock, frame_rate);
+  tt::ClockToTime(clock, frame_rate);
+  uint32_t measures, beats, ticks;
+  tt::TimeToMeasures(time, f, &measures, &beats, &ticks);
+  tt::MeasuresToTime(m, b, t, f);
+  int64_t measure, remainder;
+  tt::SplitTicks(time, f, &measure, &remainder);
+  KX_FUZZ_CHECK(tt::BeatsPerMeasure(f) >= 1);
+  return 0;
+}
