@@ -66,29 +66,42 @@ int wmain(int argc, wchar_t** argv) {
   if (channels < 2 || channels > kMaxChannels || channels % 2 || frames < 1 || frames > 8192) return 1;
   const uint32_t ports = channels / 2;
 
-  // The block's audio area (channel k at k * frames), the ports' render
-  // buffers and the mixer's buffers, each its own allocation as in the hosts.
-  std::vector<float> block(size_t(channels) * frames);
-  std::vector<std::vector<float>> render(ports, std::vector<float>(size_t(frames) * 2));
-  std::vector<std::vector<float>> mixer(channels, std::vector<float>(frames));
-  for (uint32_t p = 0; p < ports; ++p)
+  // Laid out as in the link: the block is a mapped view with the audio area
+  // at H (channel k at H + k * frames * 4), the ports' render buffers come
+  // from GlobalAlloc as the driver's ports take them (twice the cycle), the
+  // mixer's buffers are the mixer's own allocations.
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  const uint32_t g = si.dwAllocationGranularity;
+  const uint32_t h = (1128 + g - 1) / g * g;
+  const uint32_t blockBytes = h + channels * frames * 4;
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, blockBytes, nullptr);
+  auto* view = mapping ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+  if (!view) return 2;
+  float* block = reinterpret_cast<float*>(view + h);
+  std::vector<float*> render(ports);
+  for (uint32_t p = 0; p < ports; ++p) {
+    render[p] = static_cast<float*>(GlobalLock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(frames) * 8 * 2)));
+    if (!render[p]) return 2;
     for (uint32_t i = 0; i < 2 * frames; ++i) render[p][i] = float(p * 2 * frames + i) * (1.0f / 65536.0f);
+  }
+  std::vector<std::vector<float>> mixer(channels, std::vector<float>(frames));
 
   rwdrv::TransportInfo info = {};
   const rwdrv::RenderCall call{nullptr, Rendered};
   auto split = [&] {
     for (uint32_t p = 0; p < ports; ++p)
       rwdrv::RenderPortCycle(call, &block[size_t(2 * p) * frames], &block[size_t(2 * p + 1) * frames],
-                             int32_t(frames), render[p].data(), int32_t(frames), p == 0, false, info);
+                             int32_t(frames), render[p], int32_t(frames), p == 0, false, info);
   };
   auto splitOnly = [&] {
     for (uint32_t p = 0; p < ports; ++p)
-      rwdrv::SplitStereo(&block[size_t(2 * p) * frames], &block[size_t(2 * p + 1) * frames], render[p].data(),
+      rwdrv::SplitStereo(&block[size_t(2 * p) * frames], &block[size_t(2 * p + 1) * frames], render[p],
                          int32_t(frames));
   };
   auto splitFloor = [&] {
     for (uint32_t p = 0; p < ports; ++p)
-      std::memcpy(&block[size_t(2 * p) * frames], render[p].data(), size_t(frames) * 8);
+      std::memcpy(&block[size_t(2 * p) * frames], render[p], size_t(frames) * 8);
   };
 
   std::vector<const float*> channelBuffers(kMaxChannels, nullptr);
