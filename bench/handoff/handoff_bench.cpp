@@ -150,7 +150,9 @@ int RealTime(int frames, double seconds, double ladderSeconds) {
   for (int f = frames; f <= 8192; f *= 2) {
     const double s = f == frames ? seconds : ladderSeconds;
     const double period = 1e6 * f / kRate;
-    const long count = long(s * 1e6 / period);
+    // The floor's run is at most a minute: its figure is the rate of round
+    // trips over the period, which a longer run does not change.
+    const long count = long(std::min(s, 60.0) * 1e6 / period);
     const Triple floor = RoundTrip(count, period);
     const MixerRun m = Mixer(L"-frames " + std::to_wstring(f) + L" -seconds " + std::to_wstring(s));
     const size_t at = m.summary.find("rwmixer summary");
