@@ -3,34 +3,10 @@
 // destination sample comes from one source sample.
 #include "channel_copy_kernels.h"
 
-#include <array>
-#include <utility>
+#include "rule_table.h"
 
 namespace kx::audio {
 namespace {
-
-constexpr uint32_t kTypes[] = {kPcm8,          kPcm16, kPcm24,   kPcm32,     kFloat32,  kFloat64,
-                               kPcm24Unpacked, kPcm8S, kPcm24BE, kPcm16In32, kPcm24In32};
-constexpr size_t kN = sizeof(kTypes) / sizeof(kTypes[0]);
-
-// Rows are destinations, columns sources, both in the order of kTypes.
-// "E" integer shift (Narrow, Widen, Clip24 of a slot source), "F" through
-// the ToFloat scale, "=" the value's form unchanged (the bytes, or the bytes
-// reversed) under the in-place guard, "" no kernel.
-constexpr const char* kRules[kN][kN] = {
-    //                 8    16   24   32   F32  F64  U24  8S   24BE 16i32 24i32
-    /* PCM8        */ {"=", "E", "E", "E", "F", "F", "E", "E", "F", "",   ""},
-    /* PCM16       */ {"E", "=", "E", "E", "F", "F", "E", "E", "E", "E",  "E"},
-    /* PCM24       */ {"E", "E", "=", "E", "F", "F", "E", "E", "=", "E",  "E"},
-    /* PCM32       */ {"E", "E", "E", "=", "F", "F", "E", "E", "E", "E",  ""},
-    /* FLOAT32     */ {"F", "F", "F", "F", "=", "F", "F", "F", "F", "F",  "F"},
-    /* FLOAT64     */ {"F", "F", "F", "F", "F", "=", "F", "F", "",  "F",  "F"},
-    /* PCM24UNPACK */ {"E", "E", "E", "E", "F", "F", "=", "E", "",  "E",  ""},
-    /* PCM8S       */ {"E", "E", "E", "E", "F", "F", "E", "=", "",  "",   ""},
-    /* PCM24BE     */ {"E", "E", "=", "E", "F", "",  "",  "",  "",  "",   ""},
-    /* PCM16IN32   */ {"",  "E", "E", "",  "F", "",  "",  "",  "",  "",   ""},
-    /* PCM24IN32   */ {"",  "E", "E", "",  "F", "",  "",  "",  "",  "",   ""},
-};
 
 template <uint32_t D, uint32_t S, char Rule>
 void KX_KERNEL_CALL ChannelKernel(void* dst, int32_t dstChannels, int32_t dstChannel, const void* src,
@@ -50,43 +26,42 @@ void KX_KERNEL_CALL ChannelKernel(void* dst, int32_t dstChannels, int32_t dstCha
   }
 }
 
-template <size_t Row, size_t Col>
-constexpr ChannelCopyFn Cell() {
-  constexpr char rule = kRules[Row][Col][0];
-  constexpr uint32_t D = kTypes[Row], S = kTypes[Col];
-  if constexpr (rule == '=') return &ChannelKernel<D, S, '='>;
-  else if constexpr (rule == 'E') return &ChannelKernel<D, S, 'E'>;
-  else if constexpr (rule == 'F') return &ChannelKernel<D, S, 'F'>;
-  else return nullptr;
-}
+// The family: its types, its rules and its kernel.
+struct ChannelCopyFamily {
+  using Fn = ChannelCopyFn;
 
-template <size_t... I>
-constexpr std::array<ChannelCopyFn, sizeof...(I)> MakeTable(std::index_sequence<I...>) {
-  return {Cell<I / kN, I % kN>()...};
-}
+  static constexpr uint32_t kTypes[] = {kPcm8,          kPcm16, kPcm24,   kPcm32,     kFloat32,  kFloat64,
+                                        kPcm24Unpacked, kPcm8S, kPcm24BE, kPcm16In32, kPcm24In32};
+  static constexpr size_t kN = sizeof(kTypes) / sizeof(kTypes[0]);
 
-const std::array<ChannelCopyFn, kN * kN> kKernels = MakeTable(std::make_index_sequence<kN * kN>());
+  // Rows are destinations, columns sources, both in the order of kTypes.
+  // "E" integer shift (Narrow, Widen, Clip24 of a slot source), "F" through
+  // the ToFloat scale, "=" the value's form unchanged (the bytes, or the bytes
+  // reversed) under the in-place guard, "" no kernel.
+  static constexpr const char* kRules[kN][kN] = {
+      //                 8    16   24   32   F32  F64  U24  8S   24BE 16i32 24i32
+      /* PCM8        */ {"=", "E", "E", "E", "F", "F", "E", "E", "F", "",   ""},
+      /* PCM16       */ {"E", "=", "E", "E", "F", "F", "E", "E", "E", "E",  "E"},
+      /* PCM24       */ {"E", "E", "=", "E", "F", "F", "E", "E", "=", "E",  "E"},
+      /* PCM32       */ {"E", "E", "E", "=", "F", "F", "E", "E", "E", "E",  ""},
+      /* FLOAT32     */ {"F", "F", "F", "F", "=", "F", "F", "F", "F", "F",  "F"},
+      /* FLOAT64     */ {"F", "F", "F", "F", "F", "=", "F", "F", "",  "F",  "F"},
+      /* PCM24UNPACK */ {"E", "E", "E", "E", "F", "F", "=", "E", "",  "E",  ""},
+      /* PCM8S       */ {"E", "E", "E", "E", "F", "F", "E", "=", "",  "",   ""},
+      /* PCM24BE     */ {"E", "E", "=", "E", "F", "",  "",  "",  "",  "",   ""},
+      /* PCM16IN32   */ {"",  "E", "E", "",  "F", "",  "",  "",  "",  "",   ""},
+      /* PCM24IN32   */ {"",  "E", "E", "",  "F", "",  "",  "",  "",  "",   ""},
+  };
 
-constexpr int IndexOf(uint32_t type) {
-  for (size_t i = 0; i < kN; ++i)
-    if (kTypes[i] == type) return int(i);
-  return -1;
-}
+  template <uint32_t D, uint32_t S, char Rule>
+  static constexpr Fn kKernel = &ChannelKernel<D, S, Rule>;
+};
 
-constexpr int CountKernels() {
-  int n = 0;
-  for (auto& row : kRules)
-    for (const char* cell : row) n += cell[0] != 0;
-  return n;
-}
-static_assert(CountKernels() == 90, "one kernel per supported pair");
+using ChannelCopyTable = RuleTable<ChannelCopyFamily>;
+static_assert(ChannelCopyTable::CountKernels() == 90, "one kernel per supported pair");
 
 }  // namespace
 
-ChannelCopyFn ChannelCopy(uint32_t dstType, uint32_t srcType) {
-  int r = IndexOf(dstType), c = IndexOf(srcType);
-  if (r < 0 || c < 0) return nullptr;
-  return kKernels[size_t(r) * kN + size_t(c)];
-}
+ChannelCopyFn ChannelCopy(uint32_t dstType, uint32_t srcType) { return ChannelCopyTable::Kernel(dstType, srcType); }
 
 }  // namespace kx::audio

@@ -13,6 +13,8 @@
 #include <xmmintrin.h>
 #include <emmintrin.h>
 
+#include <type_traits>
+
 #include "format_copy_kernels.h"
 
 namespace kx::audio {
@@ -125,18 +127,38 @@ __attribute__((target("mmx,sse"), noinline)) size_t SseFromFloat32Groups(uint8_t
   return i;
 }
 
+// The SSE groups of a run (streaming from kStreamSamples on), then the fence
+// for their streaming stores.
+template <uint32_t D>
+__attribute__((target("mmx,sse"))) size_t SseFromFloat32Run(uint8_t* d, const float* s, size_t i, size_t n) {
+  i = n >= kStreamSamples ? SseFromFloat32Groups<D, true>(d, s, i, n) : SseFromFloat32Groups<D, false>(d, s, i, n);
+  _mm_sfence();
+  return i;
+}
+
+// Float or double (S) to 8/16/24 bits (D) around the given groups: the plain
+// loop for a gain and for a source off its sample grid (which never reaches
+// 16-byte alignment), else scalar samples up to s's 16-byte boundary,
+// Groups(d, s, i, n) for the bulk, and the scalar tail. Inlined into each
+// variant, so that it runs under the variant's target.
+template <uint32_t D, uint32_t S, auto Groups>
+__attribute__((always_inline)) inline void FromFloat(void* dst, const void* src, uint32_t n, float gain) {
+  using T = std::conditional_t<S == kFloat32, float, double>;
+  if (gain != 1.0f || Misaligned(src, sizeof(T))) return FormatKernel<D, S, 'F'>(dst, src, n, gain);
+  constexpr size_t db = LayoutOf(D).bytes;
+  auto* d = static_cast<uint8_t*>(dst);
+  auto* s = static_cast<const T*>(src);
+  auto scalar = [&](size_t k) { ConvertFloat<D, S>(d + k * db, reinterpret_cast<const uint8_t*>(s + k)); };
+  size_t i = 0;
+  for (; i < n && Misaligned(s + i, 16); ++i) scalar(i);
+  i = Groups(d, s, i, n);
+  for (; i < n; ++i) scalar(i);
+}
+
 template <uint32_t D>
 __attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFromFloat32(void* dst, const void* src, uint32_t n,
                                                                       float gain) {
-  if (gain != 1.0f || Misaligned(src, 4)) return FormatKernel<D, kFloat32, 'F'>(dst, src, n, gain);
-  constexpr size_t db = LayoutOf(D).bytes;
-  auto* d = static_cast<uint8_t*>(dst);
-  auto* s = static_cast<const float*>(src);
-  size_t i = 0;
-  for (; i < n && Misaligned(s + i, 16); ++i) ConvertFloat<D, kFloat32>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
-  i = n >= kStreamSamples ? SseFromFloat32Groups<D, true>(d, s, i, n) : SseFromFloat32Groups<D, false>(d, s, i, n);
-  _mm_sfence();
-  for (; i < n; ++i) ConvertFloat<D, kFloat32>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
+  FromFloat<D, kFloat32, SseFromFloat32Run<D>>(dst, src, n, gain);
 }
 
 // ---------------------------------------------------------------------------
@@ -151,16 +173,11 @@ __attribute__((target("sse2"))) inline __m128i Sse2Clip2(const double* s) {
   return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(x, _mm_set1_pd(kLow<D>)), _mm_set1_pd(kHigh<D>)));
 }
 
+// Groups of four doubles from sample i on (s + i 16-byte aligned); returns
+// the index after the last group.
 template <uint32_t D>
-__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2FromFloat64(void* dst, const void* src, uint32_t n,
-                                                                    float gain) {
-  // A double buffer off its 8-byte grid never reaches 16-byte alignment.
-  if (gain != 1.0f || Misaligned(src, 8)) return FormatKernel<D, kFloat64, 'F'>(dst, src, n, gain);
+__attribute__((target("sse2"))) size_t Sse2FromFloat64Groups(uint8_t* d, const double* s, size_t i, size_t n) {
   constexpr size_t db = LayoutOf(D).bytes;
-  auto* d = static_cast<uint8_t*>(dst);
-  auto* s = static_cast<const double*>(src);
-  size_t i = 0;
-  for (; i < n && Misaligned(s + i, 16); ++i) ConvertFloat<D, kFloat64>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
   for (; i + 4 <= n; i += 4) {
     _mm_prefetch(reinterpret_cast<const char*>(s + i + 32), _MM_HINT_NTA);
     const __m128i v = _mm_unpacklo_epi64(Sse2Clip2<D>(s + i), Sse2Clip2<D>(s + i + 2));
@@ -177,7 +194,13 @@ __attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2FromFloat6
       for (int k = 0; k < 4; ++k) WriteInt<D>(out + 3 * k, four[k]);
     }
   }
-  for (; i < n; ++i) ConvertFloat<D, kFloat64>(d + i * db, reinterpret_cast<const uint8_t*>(s + i));
+  return i;
+}
+
+template <uint32_t D>
+__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2FromFloat64(void* dst, const void* src, uint32_t n,
+                                                                    float gain) {
+  FromFloat<D, kFloat64, Sse2FromFloat64Groups<D>>(dst, src, n, gain);
 }
 
 // ---------------------------------------------------------------------------
@@ -194,17 +217,6 @@ class ScopedMxcsr {
  private:
   unsigned saved_;
 };
-
-template <uint32_t D>
-inline bool IntToFloatPlain(void* dst, const void* src, uint32_t n, float gain) {
-  // In place the plain loop walks backward; a float buffer off its sample
-  // grid never reaches 16-byte alignment.
-  if (dst == src || Misaligned(dst, LayoutOf(D).bytes)) {
-    FormatKernel<D, kPcm16, 'F'>(dst, src, n, gain);
-    return true;
-  }
-  return false;
-}
 
 // Whole groups of four 16-bit samples into floats from sample i on (d + i
 // 16-byte aligned), times *gain unless Unity; returns the index after the
@@ -233,23 +245,12 @@ __attribute__((target("mmx,sse"), noinline)) size_t SseFloat32FromPcm16Groups(fl
   return i;
 }
 
-__attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFloat32FromPcm16(void* dst, const void* src, uint32_t n,
-                                                                          float gain) {
-  if (IntToFloatPlain<kFloat32>(dst, src, n, gain)) return;
-  ScopedMxcsr csr;
-  auto* d = static_cast<float*>(dst);
-  auto* s = static_cast<const uint8_t*>(src);
-  const double g = gain;
-  const bool unity = gain == 1.0f;
-  auto scalar = [&](size_t k) {
-    if (unity) ConvertFloat<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
-    else ConvertFloatGain<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
-  };
-  size_t i = 0;
-  for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  i = unity ? SseFloat32FromPcm16Groups<true>(d, s, i, n, &gain) : SseFloat32FromPcm16Groups<false>(d, s, i, n, &gain);
+// The SSE groups of a run, then the fence for their streaming stores.
+__attribute__((target("mmx,sse"))) size_t SseFloat32Groups(float* d, const uint8_t* s, size_t i, size_t n,
+                                                           const float* gain, bool unity) {
+  i = unity ? SseFloat32FromPcm16Groups<true>(d, s, i, n, gain) : SseFloat32FromPcm16Groups<false>(d, s, i, n, gain);
   _mm_sfence();
-  for (; i < n; ++i) scalar(i);
+  return i;
 }
 
 // Four 16-bit samples as four 32-bit integers.
@@ -261,8 +262,8 @@ __attribute__((target("sse2"))) inline __m128i Widen4(const uint8_t* s) {
 // Groups of four 16-bit samples into floats from sample i on (d + i 16-byte
 // aligned), sixteen per step; returns the index after the last group.
 template <bool Unity, bool Stream>
-__attribute__((target("sse2"))) size_t Sse2Float32Groups(float* d, const uint8_t* s, size_t i, size_t n,
-                                                         const float* gain) {
+__attribute__((target("sse2"))) size_t Sse2FloatGroups(float* d, const uint8_t* s, size_t i, size_t n,
+                                                       const float* gain) {
   const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), g = _mm_load1_ps(gain);
   auto group = [](float* out, const uint8_t* in, __m128 scale, __m128 g) __attribute__((target("sse2"), always_inline)) {
     __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(Widen4(in)), scale);
@@ -281,31 +282,10 @@ __attribute__((target("sse2"))) size_t Sse2Float32Groups(float* d, const uint8_t
   return i;
 }
 
-__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32FromPcm16(void* dst, const void* src, uint32_t n,
-                                                                        float gain) {
-  if (IntToFloatPlain<kFloat32>(dst, src, n, gain)) return;
-  ScopedMxcsr csr;
-  auto* d = static_cast<float*>(dst);
-  auto* s = static_cast<const uint8_t*>(src);
-  const double g = gain;
-  const bool unity = gain == 1.0f;
-  auto scalar = [&](size_t k) {
-    if (unity) ConvertFloat<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
-    else ConvertFloatGain<kFloat32, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
-  };
-  size_t i = 0;
-  for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  const bool stream = n >= kStreamSamples;
-  if (unity) i = stream ? Sse2Float32Groups<true, true>(d, s, i, n, &gain) : Sse2Float32Groups<true, false>(d, s, i, n, &gain);
-  else i = stream ? Sse2Float32Groups<false, true>(d, s, i, n, &gain) : Sse2Float32Groups<false, false>(d, s, i, n, &gain);
-  _mm_sfence();
-  for (; i < n; ++i) scalar(i);
-}
-
 // Groups of four 16-bit samples into doubles, as above, eight per step.
 template <bool Unity, bool Stream>
-__attribute__((target("sse2"))) size_t Sse2Float64Groups(double* d, const uint8_t* s, size_t i, size_t n,
-                                                         const double* gain) {
+__attribute__((target("sse2"))) size_t Sse2FloatGroups(double* d, const uint8_t* s, size_t i, size_t n,
+                                                       const double* gain) {
   const __m128d scale = _mm_set1_pd(1.0 / 32768.0), g = _mm_load1_pd(gain);
   auto group = [](double* out, const uint8_t* in, __m128d scale, __m128d g) __attribute__((target("sse2"), always_inline)) {
     const __m128i v = Widen4(in);
@@ -323,25 +303,57 @@ __attribute__((target("sse2"))) size_t Sse2Float64Groups(double* d, const uint8_
   return i;
 }
 
-__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64FromPcm16(void* dst, const void* src, uint32_t n,
-                                                                        float gain) {
-  if (IntToFloatPlain<kFloat64>(dst, src, n, gain)) return;
+// The SSE2 groups of a run (streaming from kStreamSamples on), then the
+// fence for their streaming stores.
+template <class T>
+__attribute__((target("sse2"))) size_t Sse2Groups(T* d, const uint8_t* s, size_t i, size_t n, const T* gain,
+                                                  bool unity) {
+  const bool stream = n >= kStreamSamples;
+  if (unity) i = stream ? Sse2FloatGroups<true, true>(d, s, i, n, gain) : Sse2FloatGroups<true, false>(d, s, i, n, gain);
+  else i = stream ? Sse2FloatGroups<false, true>(d, s, i, n, gain) : Sse2FloatGroups<false, false>(d, s, i, n, gain);
+  _mm_sfence();
+  return i;
+}
+
+// 16 bits to float or double (D) around the given groups: the plain loop in
+// place and for a destination off its sample grid (which never reaches
+// 16-byte alignment), else the SSE control register for the call, scalar
+// samples up to d's 16-byte boundary, Groups(d, s, i, n, gain in the type of
+// D, unity) for the bulk, and the scalar tail. Inlined into each variant, so
+// that it runs under the variant's target.
+template <uint32_t D, auto Groups>
+__attribute__((always_inline)) inline void Pcm16ToFloat(void* dst, const void* src, uint32_t n, float gain) {
+  if (dst == src || Misaligned(dst, LayoutOf(D).bytes)) return FormatKernel<D, kPcm16, 'F'>(dst, src, n, gain);
   ScopedMxcsr csr;
-  auto* d = static_cast<double*>(dst);
+  using T = std::conditional_t<D == kFloat32, float, double>;
+  auto* d = static_cast<T*>(dst);
   auto* s = static_cast<const uint8_t*>(src);
   const double g = gain;
+  const T groupGain = T(gain);
   const bool unity = gain == 1.0f;
   auto scalar = [&](size_t k) {
-    if (unity) ConvertFloat<kFloat64, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
-    else ConvertFloatGain<kFloat64, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
+    if (unity) ConvertFloat<D, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
+    else ConvertFloatGain<D, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
   };
   size_t i = 0;
   for (; i < n && Misaligned(d + i, 16); ++i) scalar(i);
-  const bool stream = n >= kStreamSamples;
-  if (unity) i = stream ? Sse2Float64Groups<true, true>(d, s, i, n, &g) : Sse2Float64Groups<true, false>(d, s, i, n, &g);
-  else i = stream ? Sse2Float64Groups<false, true>(d, s, i, n, &g) : Sse2Float64Groups<false, false>(d, s, i, n, &g);
-  _mm_sfence();
+  i = Groups(d, s, i, n, &groupGain, unity);
   for (; i < n; ++i) scalar(i);
+}
+
+__attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFloat32FromPcm16(void* dst, const void* src, uint32_t n,
+                                                                          float gain) {
+  Pcm16ToFloat<kFloat32, SseFloat32Groups>(dst, src, n, gain);
+}
+
+__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32FromPcm16(void* dst, const void* src, uint32_t n,
+                                                                        float gain) {
+  Pcm16ToFloat<kFloat32, Sse2Groups<float>>(dst, src, n, gain);
+}
+
+__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64FromPcm16(void* dst, const void* src, uint32_t n,
+                                                                        float gain) {
+  Pcm16ToFloat<kFloat64, Sse2Groups<double>>(dst, src, n, gain);
 }
 
 // ---------------------------------------------------------------------------
