@@ -2,17 +2,23 @@
 // another and back through two named auto-reset events, set in one process
 // and waited in the other, exactly the primitives the link uses.
 //
-//   event_roundtrip [--count N] [--warmup N]
+//   event_roundtrip [--count N] [--warmup N] [--period-us P]
 // prints the median, 99th percentile and maximum round trip in microseconds.
-// With --trace-marks it writes a marker line to the debug channel before and
-// after the measured round trips, so a server trace can be cut to them.
+// With --period-us every measured round trip waits for its own moment (start
+// + i * P, absolute, on a waitable timer) as a mixer at real-time pace does,
+// and the round trips longer than P are counted.
+// With --trace-marks it marks the begin and end of the measured round trips
+// (trace_marks.h), so a server trace can be cut to them.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <vector>
+
+#include "trace_marks.h"
 
 namespace {
 
@@ -49,6 +55,7 @@ int RunChild(DWORD owner, long total) {
 
 int wmain(int argc, wchar_t** argv) {
   long count = 20000, warmup = 2000;
+  double periodUs = 0;
   bool marks = false;
   DWORD owner = 0;
   bool child = false;
@@ -56,9 +63,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!wcscmp(argv[i], L"--count") && i + 1 < argc) count = wcstol(argv[++i], nullptr, 10);
     else if (!wcscmp(argv[i], L"--warmup") && i + 1 < argc) warmup = wcstol(argv[++i], nullptr, 10);
     else if (!wcscmp(argv[i], L"--trace-marks")) marks = true;
+    else if (!wcscmp(argv[i], L"--period-us") && i + 1 < argc) periodUs = wcstod(argv[++i], nullptr);
     else if (!wcscmp(argv[i], L"--child") && i + 1 < argc) { child = true; owner = wcstoul(argv[++i], nullptr, 10); }
   }
-  if (count < 1 || warmup < 0) return 1;
+  if (count < 1 || warmup < 0 || periodUs < 0) return 1;
   if (child) return RunChild(owner, count + warmup);
 
   owner = GetCurrentProcessId();
@@ -86,15 +94,27 @@ int wmain(int argc, wchar_t** argv) {
     SetEvent(ev.ping);
     if (WaitForSingleObject(ev.pong, 10000) != WAIT_OBJECT_0) return 5;
   }
-  if (marks) OutputDebugStringA("kx-bench: begin");
+  HANDLE timer = periodUs > 0 ? CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr;
+  FILETIME start;
+  GetSystemTimeAsFileTime(&start);
+  const int64_t start100ns = (int64_t(start.dwHighDateTime) << 32) | start.dwLowDateTime;
+  if (marks) TraceMark("kx-bench: begin");
   for (long i = 0; i < count; ++i) {
+    if (timer) {
+      LARGE_INTEGER due;
+      due.QuadPart = start100ns + int64_t(double(i) * periodUs * 10.0);
+      if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
+    }
     QueryPerformanceCounter(&t0);
     SetEvent(ev.ping);
     if (WaitForSingleObject(ev.pong, 10000) != WAIT_OBJECT_0) return 5;
     QueryPerformanceCounter(&t1);
     us[i] = double(t1.QuadPart - t0.QuadPart) * 1e6 / double(freq.QuadPart);
   }
-  if (marks) OutputDebugStringA("kx-bench: end");
+  if (marks) TraceMark("kx-bench: end");
+  if (timer) CloseHandle(timer);
+  long over = 0;
+  for (double t : us) over += periodUs > 0 && t > periodUs ? 1 : 0;
   WaitForSingleObject(pi.hProcess, 10000);
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);
@@ -105,5 +125,6 @@ int wmain(int argc, wchar_t** argv) {
   auto pct = [&](double p) { return us[std::min<long>(count - 1, long(p * (count - 1) + 0.5))]; };
   std::printf("event_roundtrip: %ld round trips after %ld warm-up\n", count, warmup);
   std::printf("  median %.1f us   p99 %.1f us   max %.1f us\n", pct(0.5), pct(0.99), us.back());
+  if (periodUs > 0) std::printf("  paced every %.0f us: %ld of %ld round trips longer than the period\n", periodUs, over, count);
   return code == 0 ? 0 : 6;
 }

@@ -17,6 +17,14 @@
 //                       cycles counted from the first streamed cycle
 //   -workstation <opts> options for the workstation (its TARN60_OPTIONS)
 //   -wait <ms>          how long to wait for the workstation to stream (60000)
+//   -idle-every <n>     call the device's idle poll every n cycles (1; 0 never
+//                       during the checked run)
+//   -trace-marks        mark the checked run's begin and end for a server
+//                       trace (trace_marks.h)
+// In real time each cycle waits for its moment on a waitable timer; a cycle
+// whose hand-off plus copy takes longer than its period is late. The summary
+// gives the handle count and private bytes of both processes at the start and
+// the end of the checked run.
 // Exit status: 0 every sample verified; 1 bad arguments; 2 the device could
 // not be loaded or opened; 3 the workstation never streamed or never quit;
 // 4 mismatched samples, time-outs or drop-outs.
@@ -32,8 +40,10 @@
 
 #include "link_messages.h"
 #include "pattern_check.h"
+#include "process_figures.h"
 #include "rewire_api.h"
 #include "step_script.h"
+#include "trace_marks.h"
 #include "wav_writer.h"
 
 namespace {
@@ -52,6 +62,8 @@ struct Options {
   int64_t cycles = -1;
   bool realtime = true;
   DWORD waitMs = 60000;
+  int64_t idleEvery = 1;
+  bool traceMarks = false;
 };
 
 bool ParseOptions(int argc, wchar_t** argv, Options* o) {
@@ -68,12 +80,14 @@ bool ParseOptions(int argc, wchar_t** argv, Options* o) {
     else if (a == L"-script" && v) o->script = argv[++i];
     else if (a == L"-workstation" && v) o->workstation = argv[++i];
     else if (a == L"-wait" && v) o->waitMs = wcstoul(argv[++i], nullptr, 10);
+    else if (a == L"-idle-every" && v) o->idleEvery = wcstoll(argv[++i], nullptr, 10);
+    else if (a == L"-trace-marks") o->traceMarks = true;
     else {
       fwprintf(stderr, L"rwmixer: unknown argument %ls\n", a.c_str());
       return false;
     }
   }
-  return o->rate > 0 && o->frames > 0 && o->frames <= 8192;
+  return o->rate > 0 && o->frames > 0 && o->frames <= 8192 && o->idleEvery >= 0;
 }
 
 // The mixer's transport: song position in ticks, moved by the cycles.
@@ -108,11 +122,12 @@ struct Buffers {
 };
 
 struct Summary {
-  int64_t cycles = 0, timeouts = 0, late = 0, silentBeforeStart = 0, dropouts = 0;
+  int64_t cycles = 0, timeouts = 0, late = 0, lateStarts = 0, silentBeforeStart = 0, dropouts = 0;
   uint64_t samplesChecked = 0, mismatched = 0;
   int channelsServed = 0;
   std::vector<double> handoffUs;
   std::vector<std::string> events;
+  hosts::ProcessFigures mixerStart, mixerEnd, workstationStart, workstationEnd;
 };
 
 std::string EventText(const MixerEvent& e, int64_t cycle) {
@@ -139,7 +154,7 @@ class Mixer {
 
  private:
   // One cycle. `checked`: part of the run (counted and checked).
-  bool Cycle(bool checked, bool afterQuit);
+  bool Cycle(bool checked, bool afterQuit, bool idle = true);
   void ApplyStep(const hosts::Step& s);
 
   const Options& o_;
@@ -181,7 +196,7 @@ void Mixer::ApplyStep(const hosts::Step& s) {
   }
 }
 
-bool Mixer::Cycle(bool checked, bool afterQuit) {
+bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
   buffers_.Clear();
   CycleInputRecord in{};
   in.size = sizeof in;
@@ -220,7 +235,9 @@ bool Mixer::Cycle(bool checked, bool afterQuit) {
     const mixer::CycleCheck c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
     if (!c.silent) started_ = true;
     if (checked) {
-      summary_.handoffUs.push_back(1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart);
+      const double us = 1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart;
+      summary_.handoffUs.push_back(us);
+      if (o_.realtime && us > 1e6 * frames_ / rate_) ++summary_.late;
       summary_.channelsServed = std::max(summary_.channelsServed, served);
       summary_.samplesChecked += static_cast<uint64_t>(served) * frames_;
       summary_.mismatched += c.mismatched;
@@ -236,7 +253,7 @@ bool Mixer::Cycle(bool checked, bool afterQuit) {
     wav_.Append(master, frames_);
   }
   transport_.Advance(frames_, rate_);
-  dev_.idle();
+  if (idle) dev_.idle();
   return served > 0;
 }
 
@@ -318,28 +335,39 @@ int Mixer::Run() {
   } else {
     const int64_t cycles = o_.cycles >= 0 ? o_.cycles : static_cast<int64_t>(o_.seconds / period);
     size_t next = 0;
-    LARGE_INTEGER start;
-    QueryPerformanceCounter(&start);
+    // Nothing grows during the run: the figures' room is taken and touched now.
+    summary_.handoffUs.resize(static_cast<size_t>(cycles));
+    summary_.handoffUs.clear();
+    HANDLE workstation = hosts::OpenChildProcess(L"tarn60.exe");
+    summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
+    summary_.workstationStart = hosts::FiguresOf(workstation);
+    // Real time: every cycle waits for its own moment, start + k periods in
+    // absolute system time, on a waitable timer; a cycle that starts after
+    // the next one's moment is counted as a late start.
+    HANDLE timer = o_.realtime ? CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr;
+    FILETIME startTime;
+    GetSystemTimeAsFileTime(&startTime);
+    const int64_t start100ns = (static_cast<int64_t>(startTime.dwHighDateTime) << 32) | startTime.dwLowDateTime;
+    if (o_.traceMarks) TraceMark("kx-bench: begin");
     for (int64_t k = 0; k < cycles; ++k) {
       while (next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
-      if (o_.realtime) {
-        // Wait for this cycle's moment; a cycle that starts after the next
-        // one's moment is late.
-        const double due = k * period;
-        for (;;) {
-          LARGE_INTEGER now;
-          QueryPerformanceCounter(&now);
-          const double t = static_cast<double>(now.QuadPart - start.QuadPart) / frequency_.QuadPart;
-          if (t >= due) {
-            if (t > due + period) ++summary_.late;
-            break;
-          }
-          const double left = due - t;
-          Sleep(left > 0.002 ? static_cast<DWORD>((left - 0.001) * 1000) : 0);
-        }
+      if (timer) {
+        const int64_t due = start100ns + static_cast<int64_t>(k * period * 1e7);
+        LARGE_INTEGER when;
+        when.QuadPart = due;
+        if (SetWaitableTimer(timer, &when, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const int64_t now100ns = (static_cast<int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+        if (now100ns > due + static_cast<int64_t>(period * 1e7)) ++summary_.lateStarts;
       }
-      Cycle(true, false);
+      Cycle(true, false, o_.idleEvery > 0 && k % o_.idleEvery == 0);
     }
+    if (o_.traceMarks) TraceMark("kx-bench: end");
+    if (timer) CloseHandle(timer);
+    summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
+    summary_.workstationEnd = hosts::FiguresOf(workstation);
+    if (workstation) CloseHandle(workstation);
     // Ask the workstation to quit; it acts on it at its next cycle.
     dev_.quitPanelApp();
     const DWORD quitStart = GetTickCount();
@@ -368,9 +396,17 @@ int Mixer::Run() {
   printf("  time-outs         %lld\n", static_cast<long long>(s.timeouts));
   printf("  drop-outs         %lld\n", static_cast<long long>(s.dropouts));
   printf("  late cycles       %lld\n", static_cast<long long>(s.late));
+  printf("  late starts       %lld\n", static_cast<long long>(s.lateStarts));
   printf("  silent at start   %lld\n", static_cast<long long>(s.silentBeforeStart));
   printf("  hand-off          median %.0f us, 99th %.0f us, max %.0f us\n", Percentile(s.handoffUs, 0.5),
          Percentile(s.handoffUs, 0.99), Percentile(s.handoffUs, 1.0));
+  printf("  mixer process     handles %lu -> %lu, private bytes %llu -> %llu\n", s.mixerStart.handles,
+         s.mixerEnd.handles, static_cast<unsigned long long>(s.mixerStart.privateBytes),
+         static_cast<unsigned long long>(s.mixerEnd.privateBytes));
+  printf("  workstation       handles %lu -> %lu, private bytes %llu -> %llu%s\n", s.workstationStart.handles,
+         s.workstationEnd.handles, static_cast<unsigned long long>(s.workstationStart.privateBytes),
+         static_cast<unsigned long long>(s.workstationEnd.privateBytes),
+         s.workstationStart.valid ? "" : " (process not found)");
   printf("  transport events  %zu\n", s.events.size());
   for (const auto& e : s.events) printf("    %s\n", e.c_str());
   if (!o_.wav.empty()) printf("  wav               %ls%s\n", o_.wav.c_str(), wavOk ? "" : " (write failed)");

@@ -198,3 +198,49 @@ TEST(RenderPort, ChannelBuffersPastTheBlockAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stereo frames whose samples are distinct bit patterns, NaNs among them
+// (a signalling NaN must come out unchanged: the split moves bits).
+std::vector<uint32_t> StereoBits(int32_t frames) {
+  std::vector<uint32_t> s(2 * static_cast<size_t>(frames));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = i % 7 == 3 ? 0x7F800001u + static_cast<uint32_t>(i) : 0x3F000000u + static_cast<uint32_t>(i) * 977u;
+  return s;
+}
+
+}  // namespace
+
+TEST(ChannelSplit, EveryFrameLandsInItsChannelBitForBitAndNothingPastTheEnd) {
+  const uint32_t kGuard = 0xDEADBEEFu;
+  for (int32_t frames : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 2048, 2053}) {
+    const std::vector<uint32_t> stereo = StereoBits(frames);
+    for (int targets = 1; targets <= 3; ++targets) {  // 1 left only, 2 right only, 3 both
+      std::vector<uint32_t> left(frames + 1, kGuard), right(frames + 1, kGuard);
+      SplitStereo((targets & 1) ? reinterpret_cast<float*>(left.data()) : nullptr,
+                  (targets & 2) ? reinterpret_cast<float*>(right.data()) : nullptr,
+                  reinterpret_cast<const float*>(stereo.data()), frames);
+      for (int32_t i = 0; i < frames; ++i) {
+        ASSERT_EQ((targets & 1) ? stereo[2 * i] : kGuard, left[i]) << frames << " frames, frame " << i;
+        ASSERT_EQ((targets & 2) ? stereo[2 * i + 1] : kGuard, right[i]) << frames << " frames, frame " << i;
+      }
+      EXPECT_EQ(kGuard, left[frames]) << frames;
+      EXPECT_EQ(kGuard, right[frames]) << frames;
+    }
+  }
+}
+
+TEST(ChannelSplit, UnalignedBuffersSplitTheSame) {
+  const std::vector<uint32_t> stereo = StereoBits(40);
+  std::vector<uint32_t> left(48, 0), right(48, 0);
+  // One sample off any 16-byte boundary on every side.
+  SplitStereo(reinterpret_cast<float*>(left.data() + 1), reinterpret_cast<float*>(right.data() + 3),
+              reinterpret_cast<const float*>(stereo.data() + 2), 39);
+  for (int32_t i = 0; i < 39; ++i) {
+    ASSERT_EQ(stereo[2 + 2 * i], left[1 + i]) << i;
+    ASSERT_EQ(stereo[3 + 2 * i], right[3 + i]) << i;
+  }
+  EXPECT_EQ(0u, left[0]);
+  EXPECT_EQ(0u, left[40]);
+}

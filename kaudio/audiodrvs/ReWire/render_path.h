@@ -48,6 +48,10 @@ int32_t RenderPortCycle(const RenderCall& render, float* left, float* right, int
                         float* renderBuffer, int32_t renderFrames, bool first, bool playing,
                         const TransportInfo& info);
 
+// Spreads `frames` interleaved stereo frames into `left` and `right` (either
+// may be null), bit for bit, with SSE2 where the processor has it.
+void SplitStereo(float* left, float* right, const float* stereo, int32_t frames);
+
 // Whether channel buffer `channel` of `bufferFrames` float samples lies inside
 // an audio area of `audioBytes` bytes.
 bool ChannelInsideBlock(uint32_t channel, uint32_t bufferFrames, uint64_t audioBytes);

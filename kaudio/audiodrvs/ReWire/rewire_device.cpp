@@ -10,6 +10,7 @@
 
 #include <string.h>
 
+#include "channel_serve.h"
 #include "cycle_bounds.h"
 #include "device_settings.h"
 #include "lang_record.h"
@@ -228,12 +229,7 @@ bool HandOff(ReWireDevice* d, const CycleInputRecord* in, CycleOutputRecord* out
   Answer answer = Answer::TimedOut;
   if (!Request(d, MSG_RENDER_CYCLE, &sent, &answer)) return true;
   if (sent != RW_OK || answer != Answer::Audio) return true;
-  const int count = d->settings.ChannelCount();
-  for (int k = 0; k < count; ++k) {
-    if (!TestBit(in->requestedBits, k) || !in->buffers[k]) continue;
-    memcpy(in->buffers[k], d->channelBuffers[k], frames * sizeof(float));
-    SetBit(out->servedBits, k);
-  }
+  ServeChannels(d->channelBuffers, d->settings.ChannelCount(), in, frames, out);
   return true;
 }
 

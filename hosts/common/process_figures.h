@@ -1,0 +1,25 @@
+// Handle count and private bytes of a process, as the system reports them;
+// and the workstation process a mixer started (a child of this process by
+// its executable name). Used outside the audio path only.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+namespace hosts {
+
+struct ProcessFigures {
+  bool valid = false;
+  DWORD handles = 0;
+  uint64_t privateBytes = 0;
+};
+
+// Figures of `process` (a handle with query access); valid false when the
+// system answers neither.
+ProcessFigures FiguresOf(HANDLE process);
+
+// Opens the newest running child of this process whose executable is `exe`
+// (for instance L"tarn60.exe") for querying; null when there is none.
+HANDLE OpenChildProcess(const wchar_t* exe);
+
+}  // namespace hosts
