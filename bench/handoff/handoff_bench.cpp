@@ -154,7 +154,9 @@ int RealTime(int frames, double seconds, double ladderSeconds) {
     // trips over the period, which a longer run does not change.
     const long count = long(std::min(s, 60.0) * 1e6 / period);
     const Triple floor = RoundTrip(count, period);
-    const MixerRun m = Mixer(L"-frames " + std::to_wstring(f) + L" -seconds " + std::to_wstring(s));
+    // The workstation waits for the quit request past the run's end.
+    const MixerRun m = Mixer(L"-frames " + std::to_wstring(f) + L" -seconds " + std::to_wstring(s) +
+                             L" -workstation \"-timeout " + std::to_wstring(long(s + 120) * 1000) + L"\"");
     const size_t at = m.summary.find("rwmixer summary");
     std::printf("\n%d frames at %d Hz (period %.0f us) for %.0f s\n"
                 "floor, the bare event round trip paced the same way: %.0f of %ld longer than the period; "

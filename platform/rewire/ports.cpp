@@ -276,6 +276,21 @@ void DestroyEntry(PortHandle* h) {
   ReleaseEntry(h);
 }
 
+// Marks the port of a directory entry whose device died as gone for the
+// panel still connected to it, so that panel's connection check reports
+// 110 once a new device has taken the entry (directory mutex held).
+void RetirePort(const DirectorySlot& slot) {
+  wchar_t name[64];
+  PortName(slot.device.pid, slot.serial, name, 64);
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name);
+  if (!mapping) return;  // no panel held it: the port is gone already
+  if (auto* s = static_cast<PortShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(PortShared)))) {
+    if (s->magic == kPortMagic) InterlockedExchange(&s->deviceAlive, 0);
+    UnmapViewOfFile(s);
+  }
+  CloseHandle(mapping);
+}
+
 }  // namespace
 
 bool ValidSignature(const char* signature) {
@@ -349,6 +364,7 @@ int32_t CreatePort(const char* signature, int32_t pipeCount, const PipeRecord* p
     return RW_ERR_NO_MEMORY;
   }
   DirectorySlot& d = g_directory->slots[slot];
+  if (d.inUse) RetirePort(d);  // its device died
   memset(&d, 0, sizeof(d));
   memcpy(d.signature, signature, 5);
   d.serial = h->serial;
@@ -415,6 +431,7 @@ int32_t ConnectPort(const char* signature, uint32_t* handle) {
   if (slot < 0) return RW_ERR_NO_SUCH_PORT;
   DirectorySlot d = g_directory->slots[slot];
   if (!ProcessRuns(d.device)) {
+    RetirePort(d);
     memset(&g_directory->slots[slot], 0, sizeof(DirectorySlot));  // its device died
     return RW_ERR_NO_SUCH_PORT;
   }

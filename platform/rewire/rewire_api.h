@@ -37,7 +37,8 @@
 //    (110) once the device destroyed the port or closed its side. This check
 //    reads shared state only (no system call), so it is cheap on the audio
 //    path; a device process that dies without closing is noticed by the
-//    panel's next connect, not here.
+//    panel's next connect, not here, and once a new device has taken its
+//    signature (or a panel's connect found it dead) its port reports 110.
 //
 // Mixer side (the stand-in's own). RWXMixerStartImp marks a mixer
 // application as running in this process, so that RWIsReWireMixerAppRunning

@@ -378,13 +378,15 @@ TEST_F(LinkFaults, AFormatWithoutABlockLeavesTheDriverRenderingNothingUntilTheNe
   ExpectNothingLeft();
 }
 
-// rwmixer.exe as the mixer that dies: the test only watches the block.
-TEST_F(LinkFaults, AMixerKilledMidStreamLeavesAWorkstationThatShutsDownAndADeviceToLoadAgain) {
+// rwmixer.exe as the mixer that dies: the test only watches the block. The
+// next mixer streams while the dead one's workstation still runs (it holds
+// the block and events of the same names until it gives up waiting for a
+// quit and shuts down).
+TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorkstationThatShutsDown) {
   kxtest::ChildProcess mixer;
   const std::wstring rwmixer = kxtest::OutDir() + L"\\rwmixer.exe";
-  ASSERT_TRUE(mixer.Start(rwmixer, L"-path \"" + kxtest::ModulePath() +
-                                       L"\" -free -cycles 100000000 -workstation \"" +
-                                       WorkstationOptions(L"-timeout 8000") + L"\""));
+  ASSERT_TRUE(mixer.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 100000000 -workstation \"" +
+                                       WorkstationOptions(L"-timeout 20000") + L"\""));
   // Streaming once the driver has answered a few hundred requests.
   bool streaming = false;
   for (int i = 0; i < 3000 && !streaming && mixer.Wait(0) == ~0u; ++i) {
@@ -396,15 +398,20 @@ TEST_F(LinkFaults, AMixerKilledMidStreamLeavesAWorkstationThatShutsDownAndADevic
   ASSERT_EQ(1u, ws.size());
   ASSERT_TRUE(workstation_.Open(ws[0]));
   mixer.Kill();
+
+  // The next mixer loads the device again and every sample is verified,
+  // with no time-out: the orphaned driver takes none of its wake-ups and
+  // answers none of its requests.
+  kxtest::ChildProcess next;
+  ASSERT_TRUE(next.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 300 -workstation \"" +
+                                      WorkstationOptions(L"-timeout 60000") + L"\""));
+  EXPECT_EQ(0u, next.Wait(120000)) << "rwmixer's exit status";
+  // The next mixer needs a few seconds; one whose cycles the orphan held
+  // up (each stolen wake-up costs the time-out) is still running when the
+  // orphan gives up after 20 s.
+  EXPECT_EQ(~0u, workstation_.Wait(0)) << "the next mixer was held up until the orphaned workstation ended";
   EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
   workstation_.Release();
-  EXPECT_FALSE(NamedObjectsExist());
-
-  // The next mixer loads the device again and every sample is verified.
-  kxtest::ChildProcess next;
-  ASSERT_TRUE(next.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 200 -workstation \"" +
-                                      WorkstationOptions(L"-timeout 60000") + L"\""));
-  EXPECT_EQ(0u, next.Wait(60000)) << "rwmixer's exit status";
   EXPECT_FALSE(NamedObjectsExist());
   EXPECT_TRUE(SignatureFree());
 }

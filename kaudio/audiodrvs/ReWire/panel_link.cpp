@@ -40,6 +40,9 @@ void Answer(ReWireOutputDevice* d, int32_t number, int32_t kind) {
 // stream stops, the link disconnects or the thread ends.
 void AnswerInFlight(ReWireOutputDevice* d) {
   if (!d->block.whole || !d->deviceEvent) return;
+  // A device that ended the link waits for nothing; the block and events of
+  // the name may belong to the next device by now, whose request this is not.
+  if (g_panel && d->connection && g_panel->comCheckConnection(d->connection) == RW_NOT_CONNECTED) return;
   const int32_t number = ReadWord(d->block, kx::kRequestNumberOffset);
   if (static_cast<uint32_t>(number) != d->lastAnswered) Answer(d, number, kx::ANSWER_NO_AUDIO);
 }
@@ -135,6 +138,10 @@ DWORD WINAPI TransportThread(void* arg) {
   for (;;) {
     WaitForSingleObject(d->driverEvent, INFINITE);
     if (!HasBits(&d->linkFlags, LINK_CONNECTED)) break;
+    // The device ended the link (its port destroyed, or taken over by a new
+    // device after it died): nothing more comes, and waiting on would take
+    // the wake-ups of the next device, whose events have the same names.
+    if (g_panel->comCheckConnection(d->connection) == RW_NOT_CONNECTED) break;
     kx::CriticalSectionLock cycle(&d->lock);
     ReadCyclePipe(d);
     ReadControlPipe(d);
