@@ -165,12 +165,21 @@ KX_EXTERN_C BOOL KXAPI KxMonitor_GetMonitorRectFromPt(int x, int y, RECT* rect, 
   return MonitorRect(KxMonitor_MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST), rect, workArea);
 }
 
+namespace {
+
+// The monitor rectangle a rectangle is placed against: the window's monitor,
+// or without a window the monitor nearest the rectangle.
+bool PlacementMonitorRect(HWND window, const RECT* rect, BOOL workArea, RECT* m) {
+  return window ? KxMonitor_GetMonitorRect(window, m, workArea) != FALSE
+                : MonitorRect(KxMonitor_MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST), m, workArea);
+}
+
+}  // namespace
+
 KX_EXTERN_C BOOL KXAPI KxMonitor_CenterRectToMonitor(HWND window, RECT* rect, BOOL workArea) {
   RECT m;
   if (!rect) return FALSE;
-  const bool ok = window ? KxMonitor_GetMonitorRect(window, &m, workArea)
-                         : MonitorRect(KxMonitor_MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST), &m, workArea);
-  if (!ok) return FALSE;
+  if (!PlacementMonitorRect(window, rect, workArea, &m)) return FALSE;
   Centre(rect, m);
   return TRUE;
 }
@@ -189,9 +198,7 @@ KX_EXTERN_C BOOL KXAPI KxMonitor_CenterWindow(HWND window) {
 KX_EXTERN_C BOOL KXAPI KxMonitor_ClipRectToMonitor(HWND window, RECT* rect, BOOL workArea) {
   RECT m;
   if (!rect) return FALSE;
-  const bool ok = window ? KxMonitor_GetMonitorRect(window, &m, workArea)
-                         : MonitorRect(KxMonitor_MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST), &m, workArea);
-  if (!ok) return FALSE;
+  if (!PlacementMonitorRect(window, rect, workArea, &m)) return FALSE;
   Clip(rect, m);
   return TRUE;
 }

@@ -291,6 +291,15 @@ void RetirePort(const DirectorySlot& slot) {
   CloseHandle(mapping);
 }
 
+// Runs op on the entry of a handle of the given end under the table lock.
+int32_t OnEntry(uint32_t handle, End end, void (*op)(PortHandle*)) {
+  TableLock table;
+  PortHandle* h = FindHandle(handle, end);
+  if (!h) return RW_ERR_BAD_HANDLE;
+  op(h);
+  return RW_OK;
+}
+
 }  // namespace
 
 bool ValidSignature(const char* signature) {
@@ -375,13 +384,7 @@ int32_t CreatePort(const char* signature, int32_t pipeCount, const PipeRecord* p
   return RW_OK;
 }
 
-int32_t DestroyPort(uint32_t handle) {
-  TableLock table;
-  PortHandle* h = FindHandle(handle, End::Device);
-  if (!h) return RW_ERR_BAD_HANDLE;
-  DestroyEntry(h);
-  return RW_OK;
-}
+int32_t DestroyPort(uint32_t handle) { return OnEntry(handle, End::Device, DestroyEntry); }
 
 int32_t DeviceCheckConnection(uint32_t handle) {
   TableLock table;
@@ -468,13 +471,7 @@ int32_t ConnectPort(const char* signature, uint32_t* handle) {
   return RW_OK;
 }
 
-int32_t Disconnect(uint32_t handle) {
-  TableLock table;
-  PortHandle* h = FindHandle(handle, End::Panel);
-  if (!h) return RW_ERR_BAD_HANDLE;
-  DisconnectEntry(h);
-  return RW_OK;
-}
+int32_t Disconnect(uint32_t handle) { return OnEntry(handle, End::Panel, DisconnectEntry); }
 
 int32_t PanelCheckConnection(uint32_t handle) {
   PortHandle* h = FindHandle(handle, End::Panel);

@@ -70,6 +70,31 @@ HRESULT SaveDevice(const ReWireOutputDevice* d, tKXMETRIC* key) {
   return WriteChannelLayout(d->extraChannels, d->extraMonoChannels);
 }
 
+// Opens the class key under the class's settings root, then each device's key
+// beneath it, and hands every device that has one to op(device, key), whose
+// status becomes the result. A device whose key path does not fit fails the
+// walk but not the devices after it; the result is the last device's status.
+template <class Op>
+HRESULT ForEachDeviceKey(ReWireDriverClass* cls, Op op) {
+  wchar_t classPath[kNameChars], devicePath[kNameChars];
+  if (!ClassKeyPath(cls, classPath)) return KX_E_FAIL;
+  Metric classKey;
+  HRESULT st = classKey.OpenSubKey(static_cast<tKXMETRIC*>(cls->settingsRoot), classPath);
+  if (st < 0) return st;
+  for (int32_t i = 0; i < ObjectList_Count(cls->devices); ++i) {
+    auto* d = static_cast<ReWireOutputDevice*>(ObjectList_At(cls->devices, i));
+    if (!d) continue;
+    if (!DeviceKeyPath(classPath, d, devicePath)) {
+      st = KX_E_FAIL;
+      continue;
+    }
+    Metric deviceKey;
+    st = deviceKey.OpenSubKey(static_cast<tKXMETRIC*>(cls->settingsRoot), devicePath);
+    if (st == 0) st = op(d, deviceKey.get());
+  }
+  return st;
+}
+
 }  // namespace
 
 const PriorityChoice kPriorityTable[7] = {
@@ -125,42 +150,14 @@ int32_t WriteRegistrationEntry(int32_t(__stdcall* unregisterDevice)(const char*)
 
 HRESULT DriverSettings_Load(ReWireDriverClass* cls, void* settingsRoot) {
   cls->settingsRoot = settingsRoot;
-  wchar_t classPath[kNameChars], devicePath[kNameChars];
-  if (!ClassKeyPath(cls, classPath)) return KX_E_FAIL;
-  Metric classKey;
-  HRESULT st = classKey.OpenSubKey(static_cast<tKXMETRIC*>(settingsRoot), classPath);
-  if (st < 0) return st;
-  for (int32_t i = 0; i < ObjectList_Count(cls->devices); ++i) {
-    auto* d = static_cast<ReWireOutputDevice*>(ObjectList_At(cls->devices, i));
-    if (!d) continue;
-    if (!DeviceKeyPath(classPath, d, devicePath)) {
-      st = KX_E_FAIL;
-      continue;
-    }
-    Metric deviceKey;
-    st = deviceKey.OpenSubKey(static_cast<tKXMETRIC*>(settingsRoot), devicePath);
-    if (st == 0) LoadDevice(d, deviceKey.get());
-  }
-  return st;
+  return ForEachDeviceKey(cls, [](ReWireOutputDevice* d, tKXMETRIC* key) {
+    LoadDevice(d, key);
+    return HRESULT(0);
+  });
 }
 
 HRESULT DriverSettings_Save(ReWireDriverClass* cls) {
-  wchar_t classPath[kNameChars], devicePath[kNameChars];
-  if (!ClassKeyPath(cls, classPath)) return KX_E_FAIL;
-  Metric classKey;
-  HRESULT st = classKey.OpenSubKey(static_cast<tKXMETRIC*>(cls->settingsRoot), classPath);
-  if (st < 0) return st;
-  for (int32_t i = 0; i < ObjectList_Count(cls->devices); ++i) {
-    auto* d = static_cast<ReWireOutputDevice*>(ObjectList_At(cls->devices, i));
-    if (!d) continue;
-    if (!DeviceKeyPath(classPath, d, devicePath)) {
-      st = KX_E_FAIL;
-      continue;
-    }
-    Metric deviceKey;
-    st = deviceKey.OpenSubKey(static_cast<tKXMETRIC*>(cls->settingsRoot), devicePath);
-    if (st == 0) st = SaveDevice(d, deviceKey.get());
-  }
+  const HRESULT st = ForEachDeviceKey(cls, SaveDevice);
   PanelSide_Close(cls);
   return st;
 }
