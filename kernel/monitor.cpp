@@ -174,21 +174,33 @@ bool PlacementMonitorRect(HWND window, const RECT* rect, BOOL workArea, RECT* m)
                 : MonitorRect(KxMonitor_MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST), m, workArea);
 }
 
-}  // namespace
+using Placement = void (*)(RECT* r, const RECT& m);
 
-KX_EXTERN_C BOOL KXAPI KxMonitor_CenterRectToMonitor(HWND window, RECT* rect, BOOL workArea) {
+// Moves rect by place against the monitor rectangle of window (see above).
+BOOL PlaceRect(HWND window, RECT* rect, BOOL workArea, Placement place) {
   RECT m;
   if (!rect) return FALSE;
   if (!PlacementMonitorRect(window, rect, workArea, &m)) return FALSE;
-  Centre(rect, m);
+  place(rect, m);
   return TRUE;
 }
 
-KX_EXTERN_C BOOL KXAPI KxMonitor_CenterWindowToMonitor(HWND reference, HWND window, BOOL workArea) {
+// Moves window by place against the monitor rectangle of monitorWindow.
+BOOL PlaceWindow(HWND monitorWindow, HWND window, BOOL workArea, Placement place) {
   RECT r;
   if (!GetWindowRect(window, &r)) return FALSE;
-  if (!KxMonitor_CenterRectToMonitor(reference ? reference : window, &r, workArea)) return FALSE;
+  if (!PlaceRect(monitorWindow, &r, workArea, place)) return FALSE;
   return MoveWindowTo(window, r);
+}
+
+}  // namespace
+
+KX_EXTERN_C BOOL KXAPI KxMonitor_CenterRectToMonitor(HWND window, RECT* rect, BOOL workArea) {
+  return PlaceRect(window, rect, workArea, Centre);
+}
+
+KX_EXTERN_C BOOL KXAPI KxMonitor_CenterWindowToMonitor(HWND reference, HWND window, BOOL workArea) {
+  return PlaceWindow(reference ? reference : window, window, workArea, Centre);
 }
 
 KX_EXTERN_C BOOL KXAPI KxMonitor_CenterWindow(HWND window) {
@@ -196,18 +208,11 @@ KX_EXTERN_C BOOL KXAPI KxMonitor_CenterWindow(HWND window) {
 }
 
 KX_EXTERN_C BOOL KXAPI KxMonitor_ClipRectToMonitor(HWND window, RECT* rect, BOOL workArea) {
-  RECT m;
-  if (!rect) return FALSE;
-  if (!PlacementMonitorRect(window, rect, workArea, &m)) return FALSE;
-  Clip(rect, m);
-  return TRUE;
+  return PlaceRect(window, rect, workArea, Clip);
 }
 
 KX_EXTERN_C BOOL KXAPI KxMonitor_ClipWindowToMonitor(HWND reference, HWND window, BOOL workArea) {
-  RECT r;
-  if (!GetWindowRect(window, &r)) return FALSE;
-  if (!KxMonitor_ClipRectToMonitor(reference, &r, workArea)) return FALSE;
-  return MoveWindowTo(window, r);
+  return PlaceWindow(reference, window, workArea, Clip);
 }
 
 KX_EXTERN_C BOOL KXAPI KxMonitor_IsRectOnScreen(LPCRECT rect) {
