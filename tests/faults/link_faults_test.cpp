@@ -346,10 +346,14 @@ TEST_F(LinkFaults, AFormatWithoutABlockLeavesTheDriverRenderingNothingUntilTheNe
   // No block can be made for no frames: the driver lets go of its block
   // and serves nothing, its thread waits on; cycles are silent.
   mixer_.SetFormat(48000, 0);
+  // The driver reads message 14 at its own pace. Looking at the block opens
+  // it by name and keeps it alive for that moment: a look that met the
+  // driver between letting go and mapping again would hand it the old block.
+  // So cycles run a while before the first look, and looks are rare.
   bool released = false;
-  for (int i = 0; i < 1000 && !released; ++i) {
+  for (int i = 1; i <= 1000 && !released; ++i) {
     EXPECT_EQ(0u, mixer_.Cycle(++k));
-    released = !ReadLinkWords().mapped;  // the driver reads message 14 at its own pace
+    if (i >= 60 && i % 40 == 0) released = !ReadLinkWords().mapped;
     Sleep(5);
   }
   EXPECT_TRUE(released) << "the driver kept the block of the old format";

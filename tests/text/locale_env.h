@@ -10,8 +10,8 @@
 // machine where the mechanism fails shows it instead of passing with the
 // wrong locale. Wine also writes the locale's settings into the prefix's
 // registry when a process starts with a different LC_ALL, so processes of
-// different locales must not start at the same time: every locale entry
-// runs alone (RUN_SERIAL).
+// different locales must not start at the same time: the locale entries run
+// in a Wine prefix of their own, one at a time (kx_add_test's LOCALE).
 #pragma once
 #include <windows.h>
 
