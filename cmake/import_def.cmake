@@ -1,8 +1,9 @@
-# Turns the module's export list (Name = Name@N) into the decorated list that
+# Turns a DLL's export list (Name = Name@N) into the decorated list that
 # dlltool --kill-at makes an import library from: callers keep linking the
 # decorated __stdcall symbol, the import names the plain export.
+# -DIN=<.def> -DOUT=<generated .def> -DDLL=<file name of the DLL>
 file(STRINGS "${IN}" lines)
-set(out "LIBRARY TarnReWire.dll\nEXPORTS\n")
+set(out "LIBRARY ${DLL}\nEXPORTS\n")
 set(in_exports FALSE)
 foreach(line IN LISTS lines)
   string(REGEX REPLACE ";.*$" "" line "${line}")

@@ -7,20 +7,11 @@
 #include <string>
 
 #include "kx.h"
+#include "test_files.h"
 
 namespace {
 
 constexpr wchar_t kChildVar[] = L"KX_DEBUG_STRING_CHILD";
-
-std::string ReadAll(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string s(GetFileSize(f, nullptr), '\0');
-  DWORD got = 0;
-  if (!s.empty()) ReadFile(f, &s[0], DWORD(s.size()), &got, nullptr);
-  CloseHandle(f);
-  return s;
-}
 
 bool IsChild() { return GetEnvironmentVariableW(kChildVar, nullptr, 0) > 0; }
 
@@ -68,7 +59,7 @@ TEST(DebugString, AppendsToTheFileNamedInWinIni) {
   const DWORD code = RunChild();
   WriteProfileStringW(L"Debug", L"LogToFilePath", present ? saved : nullptr);
   EXPECT_EQ(code, 0u);
-  EXPECT_EQ(ReadAll(path), "earlier\r\nfirst\r\nsecond\r\n" + std::string(640, 'z') + "\r\n");
+  EXPECT_EQ(kxtest::ReadFileBytes(path), "earlier\r\nfirst\r\nsecond\r\n" + std::string(640, 'z') + "\r\n");
   DeleteFileW(path.c_str());
 }
 

@@ -8,22 +8,13 @@
 #include <string>
 
 #include "kx.h"
+#include "test_files.h"
 
 namespace {
 
-std::string ReadRaw(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string s(GetFileSize(f, nullptr), '\0');
-  DWORD got = 0;
-  if (!s.empty()) ReadFile(f, &s[0], DWORD(s.size()), &got, nullptr);
-  CloseHandle(f);
-  return s;
-}
-
 // The log is a text file: lines end with CR LF on disk; compared as "\n".
 std::string ReadAll(const std::wstring& path) {
-  std::string s = ReadRaw(path), out;
+  std::string s = kxtest::ReadFileBytes(path), out;
   for (size_t i = 0; i < s.size(); ++i)
     if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
   return out;
@@ -95,9 +86,9 @@ TEST_F(LogFile, MessagesAreTextNotFormatsOfTheTokens) {
 TEST_F(LogFile, RollsOverToThePreviousFileAtTheLimit) {
   CLog log;
   ASSERT_EQ(log.Init(name_.c_str(), LOGFLAGS_INFO, 100), S_OK);
-  for (int i = 0; i < 20 && ReadRaw(name_).size() < 100; ++i)
+  for (int i = 0; i < 20 && kxtest::ReadFileBytes(name_).size() < 100; ++i)
     ASSERT_EQ(log.Write(LOGFLAGS_INFO, nullptr, 0, L"line %02d", i), S_OK);
-  ASSERT_GE(ReadRaw(name_).size(), 100u);
+  ASSERT_GE(kxtest::ReadFileBytes(name_).size(), 100u);
   const std::string first = ReadAll(name_);
   EXPECT_EQ(ReadAll(name_ + L".previous"), "(missing)");
   ASSERT_EQ(log.Write(LOGFLAGS_INFO, nullptr, 0, L"fresh"), S_OK);
@@ -128,7 +119,7 @@ TEST_F(LogFile, InitRefusesBadArgumentsAndWriteNeedsInit) {
   ASSERT_EQ(log.Init(name_.c_str(), LOGFLAGS_ERROR, 0), S_OK);  // appends
   EXPECT_EQ(log.Write(LOGFLAGS_ERROR, nullptr, 0, L"three"), S_OK);
   EXPECT_EQ(ReadAll(name_), "ERR one\nERR three\n");
-  EXPECT_EQ(ReadRaw(name_), "ERR one\r\nERR three\r\n");
+  EXPECT_EQ(kxtest::ReadFileBytes(name_), "ERR one\r\nERR three\r\n");
 }
 
 TEST_F(LogFile, ThreadsWriteWholeLines) {
