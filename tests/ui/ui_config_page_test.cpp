@@ -129,6 +129,43 @@ TEST_F(ConfigPage, TypingAndLeavingTheFieldsClampsAndStoresTheCounts) {
   EXPECT_EQ(device_->stereoPairs, 0u);  // the layout changes only through the settings
 }
 
+// Enter in a field presses the sheet's OK: Apply and Deactivate come while
+// the field still has the focus, and its edit must not be lost.
+TEST_F(ConfigPage, ApplyAndDeactivateTakeTheEditStillInTheField) {
+  HWND dialog = Activate();
+  ASSERT_NE(dialog, nullptr);
+  HWND stereo = GetDlgItem(dialog, IDC_STEREO_PORTS);
+  SetFocus(stereo);
+  ASSERT_EQ(GetFocus(), stereo);
+  SetWindowTextW(stereo, L"27");
+  page_->Apply();
+  EXPECT_EQ(device_->extraChannels, 52u) << "clamped to 26 stereo ports";
+  EXPECT_EQ(Text(dialog, IDC_STEREO_PORTS), L"26");
+  EXPECT_EQ(GetFocus(), stereo) << "the focus stays where it was";
+
+  SetWindowTextW(stereo, L"3");
+  HWND mono = GetDlgItem(dialog, IDC_MONO_PORTS);
+  SetFocus(mono);  // leaving the stereo field stores 3
+  SetWindowTextW(mono, L"5");
+  ASSERT_EQ(page_->Deactivate(), S_OK);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(device_->extraChannels, 6u);
+  EXPECT_EQ(device_->extraMonoChannels, 6u) << "rounded up to even";
+
+  // The sheet's own apply notification takes the pending edit the same way.
+  dialog = Activate();
+  ASSERT_NE(dialog, nullptr);
+  mono = GetDlgItem(dialog, IDC_MONO_PORTS);
+  SetFocus(mono);
+  SetWindowTextW(mono, L"40");
+  NMHDR n = {dialog, 0, UINT(PSN_APPLY)};
+  SendMessageW(dialog, WM_NOTIFY, 0, LPARAM(&n));
+  EXPECT_EQ(device_->extraMonoChannels, 32u);
+  SetWindowTextW(mono, L"");
+  ASSERT_EQ(page_->Apply(), S_FALSE);
+  EXPECT_EQ(device_->extraMonoChannels, 32u) << "an empty field changes nothing";
+}
+
 TEST_F(ConfigPage, PriorityListOpensOnTheDevicesValueAndStoresTheChoice) {
   HWND dialog = Activate();
   HWND list = GetDlgItem(dialog, IDC_PRIORITY);
