@@ -1,6 +1,7 @@
 // Locale layout of number text (see number_layout.h).
 #include "time/number_layout.h"
 
+#include "time/bounded_text.h"
 #include "time/number_text.h"
 
 namespace kx {
@@ -50,29 +51,6 @@ class Groups {
   bool repeat_ = true;
 };
 
-// Bounded writer: at most capacity - 1 characters and a terminator.
-class Writer {
- public:
-  Writer(wchar_t* out, size_t capacity) : out_(out), cap_(capacity) {
-    if (cap_) out_[0] = 0;
-  }
-  void Put(wchar_t c) {
-    if (n_ + 1 < cap_) {
-      out_[n_++] = c;
-      out_[n_] = 0;
-    }
-  }
-  void Put(const wchar_t* s) {
-    for (; s && *s; ++s) Put(*s);
-  }
-  size_t size() const { return n_; }
-
- private:
-  wchar_t* out_;
-  size_t cap_;
-  size_t n_ = 0;
-};
-
 }  // namespace
 
 bool LayOutPlainNumber(const wchar_t* text, size_t length, const NumberLocale& locale, bool grouped,
@@ -116,18 +94,18 @@ bool LayOutPlainNumber(const wchar_t* text, size_t length, const NumberLocale& l
     return k == raised ? wchar_t(digit(k) + 1) : L'0';
   };
 
-  Writer w(out, capacity);
+  BoundedText w(out, capacity);
   if (negative) w.Put(L'-');
   const size_t int_digits = whole + (new_digit ? 1 : 0);
   const Groups groups(grouped ? locale.grouping : 0);
   const bool separate = grouped && groups.any() && locale.thousand && *locale.thousand;
   if (int_digits == 0 && locale.leading_zero) w.Put(L'0');
   for (size_t k = 0; k < int_digits; ++k) {
-    if (separate && k > 0 && groups.BoundaryAt(int_digits - k)) w.Put(locale.thousand);
+    if (separate && k > 0 && groups.BoundaryAt(int_digits - k)) w.Append(locale.thousand);
     w.Put(final_digit(k));
   }
   if (fraction_digits > 0) {
-    w.Put(locale.decimal);
+    w.Append(locale.decimal);
     for (size_t k = 0; k < fraction_digits; ++k) w.Put(final_digit(int_digits + k));
   }
   if (written) *written = w.size();

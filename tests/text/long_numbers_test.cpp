@@ -12,6 +12,7 @@
 
 #include "kx.h"
 #include "locale_env.h"
+#include "print_text.h"
 
 namespace {
 
@@ -44,15 +45,7 @@ std::wstring Digits(size_t n) {
   return d;
 }
 
-std::wstring Print(const wchar_t* format, ...) {
-  static WCHAR out[8192];
-  va_list ap;
-  va_start(ap, format);
-  int n = KxVPrintF(out, format, ap);
-  va_end(ap);
-  EXPECT_EQ(n, int(wcslen(out))) << format;
-  return out;
-}
+using kxtest::Print;
 
 // One formatter call into a buffer of exactly cap characters with a guard
 // behind it: the text must be want cut to cap - 1, terminated, the guard
