@@ -28,6 +28,13 @@ size_t Match(const wchar_t* text, size_t room, const wchar_t* sep) {
   return n;
 }
 
+// Whether n is one of the group sizes (decimal digits) of grouping.
+bool IsGroupSize(unsigned grouping, size_t n) {
+  for (; grouping; grouping /= 10)
+    if (grouping % 10 == n) return true;
+  return false;
+}
+
 bool Contains(const wchar_t* text, const wchar_t* part) {
   size_t n = TextLength(text), m = TextLength(part);
   for (size_t i = 0; m && i + m <= n; ++i)
@@ -54,7 +61,7 @@ bool GroupingIsAmbiguous(const wchar_t* thousand, const wchar_t* const* separato
 }
 
 size_t ReadTextFields(const wchar_t* text, size_t length, TextField* out, size_t max_fields,
-                      bool split_pairs, size_t* rest_end, const wchar_t* group) {
+                      bool split_pairs, size_t* rest_end, const FieldGroup* group) {
   size_t last_non_space = 0;  // offset just after it
   for (size_t i = length; i > 0; --i)
     if (text[i - 1] != L' ') {
@@ -91,8 +98,11 @@ size_t ReadTextFields(const wchar_t* text, size_t length, TextField* out, size_t
         ++i;
         ++digits;
       }
-      size_t g = Match(text + i, digits_end - i, group);
-      if (g == 0 || i + g >= digits_end || !IsDigit(text[i + g])) break;
+      size_t g = group ? Match(text + i, digits_end - i, group->separator) : 0;
+      if (g == 0) break;
+      size_t run = 0;
+      while (i + g + run < digits_end && IsDigit(text[i + g + run])) ++run;
+      if (!IsGroupSize(group->grouping, run)) break;
       i += g;
     }
     if (split_pairs && digits > 2 && digits == i - begin) {

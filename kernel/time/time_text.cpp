@@ -40,7 +40,7 @@ size_t ReadRightAligned(const wchar_t* text, size_t length, size_t n, uint32_t* 
 
 // The same for the counts of the displays that group their fields (feet,
 // measures): 64-bit values, and group taken inside a field.
-void ReadRightAlignedCounts(const wchar_t* text, size_t length, size_t n, int64_t* out, const wchar_t* group) {
+void ReadRightAlignedCounts(const wchar_t* text, size_t length, size_t n, int64_t* out, const FieldGroup* group) {
   TextField f[3];
   size_t got = ReadTextFields(text, length, f, n, false, nullptr, group);
   for (size_t i = 0; i < n; ++i) out[i] = 0;
@@ -142,14 +142,15 @@ int64_t ReadClockFrames(const wchar_t* text, size_t length, bool short_form, dou
 }
 
 int64_t ReadFeetAndFrames(const wchar_t* text, size_t length, double frame_rate, bool forty_per_foot,
-                          const wchar_t* group) {
+                          const FieldGroup* group) {
   int64_t v[2];
   ReadRightAlignedCounts(text, length, 2, v, group);
   int64_t total = MulAdd(v[0], forty_per_foot ? 40 : 16, v[1]);
   return TruncToInt64(double(total) / frame_rate * 1e7 + 0.5);
 }
 
-int64_t ReadMusicTime(const wchar_t* text, size_t length, const PosFormat& f, uint32_t flags, const wchar_t* group) {
+int64_t ReadMusicTime(const wchar_t* text, size_t length, const PosFormat& f, uint32_t flags,
+                      const FieldGroup* group) {
   int64_t v[3] = {0, 0, 0};
   ReadRightAlignedCounts(text, length, (flags & kTwoFields) ? 2 : 3, v, group);
   int64_t measure = v[0], beat = v[1], tick = (flags & kTwoFields) ? 0 : v[2];

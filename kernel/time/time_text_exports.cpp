@@ -72,22 +72,19 @@ const Display kUnknown = {L"$I64d", L"$I64d", 0, kNone, nullptr, nullptr};
 
 const Display& DisplayOf(DWORD code) { return code < kDisplayCount ? kDisplays[code] : kUnknown; }
 
-// The thousands separator that the field reader takes inside a count of the
-// displays with these fields, or null: none for the other displays, and
-// none where it is ambiguous with one of the field separators (those
-// displays then show their counts ungrouped).
-const WCHAR* FieldGrouping(Fields fields) {
+// The grouping that the field reader takes inside a count of the displays
+// with these fields (the locale's), or false: none for the other displays,
+// and none where the thousands separator is ambiguous with one of the field
+// separators (those displays then show their counts ungrouped).
+bool FieldGrouping(Fields fields, kx::FieldGroup* group = nullptr) {
   const tKXINTERNATIONALS& in = kx::Inat();
   const WCHAR* musical[] = {in.measureBeat, in.beatTick};
   const WCHAR* feet[] = {L"+"};
-  switch (fields) {
-    case Fields::kMusical:
-      return kx::GroupingIsAmbiguous(in.thousandSeparator, musical, 2) ? nullptr : in.thousandSeparator;
-    case Fields::kFeet:
-      return kx::GroupingIsAmbiguous(in.thousandSeparator, feet, 1) ? nullptr : in.thousandSeparator;
-    default:
-      return nullptr;
-  }
+  bool grouped = fields == Fields::kMusical ? !kx::GroupingIsAmbiguous(in.thousandSeparator, musical, 2)
+                 : fields == Fields::kFeet  ? !kx::GroupingIsAmbiguous(in.thousandSeparator, feet, 1)
+                                            : false;
+  if (group) *group = kx::FieldGroup{grouped ? in.thousandSeparator : nullptr, unsigned(in.grouping)};
+  return grouped;
 }
 
 // The display's own format string: long or short, grouped unless its
@@ -248,13 +245,16 @@ KX_EXTERN_C LONGLONG KXAPI KxTextToHMSFToken(const WCHAR* text, const KXPOSFMT* 
 
 KX_EXTERN_C LONGLONG KXAPI KxTextToFeetAndFramesToken(const WCHAR* text, const KXPOSFMT* fmt, BOOL fortyPerFoot) {
   if (!text || !fmt) return 0;
-  return kx::timetext::ReadFeetAndFrames(text, wcslen(text), fmt->frameRate, fortyPerFoot != 0,
-                                         FieldGrouping(Fields::kFeet));
+  kx::FieldGroup group;
+  FieldGrouping(Fields::kFeet, &group);
+  return kx::timetext::ReadFeetAndFrames(text, wcslen(text), fmt->frameRate, fortyPerFoot != 0, &group);
 }
 
 KX_EXTERN_C LONGLONG KXAPI KxTextToMusicTimeToken(const WCHAR* text, const KXPOSFMT* fmt, DWORD flags, const WCHAR**) {
   if (!text || !fmt) return 0;
-  return kx::timetext::ReadMusicTime(text, wcslen(text), P(fmt), flags, FieldGrouping(Fields::kMusical));
+  kx::FieldGroup group;
+  FieldGrouping(Fields::kMusical, &group);
+  return kx::timetext::ReadMusicTime(text, wcslen(text), P(fmt), flags, &group);
 }
 
 KX_EXTERN_C LONGLONG KXAPI KxTextToMeasuresBeatsTicks(const WCHAR* text, const KXPOSFMT* fmt, int base,

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // With a group separator: the same bounds, and never more digits than
   // the text holds.
-  const size_t grouped_got = kx::ReadTextFields(s, len, fields.get(), max_fields, false, &rest, group.get());
+  const kx::FieldGroup field_group{group.get(), grouping};
+  const size_t grouped_got = kx::ReadTextFields(s, len, fields.get(), max_fields, false, &rest, &field_group);
   KX_FUZZ_CHECK(grouped_got <= max_fields && rest <= len);
   for (size_t i = 0; i < grouped_got; ++i)
     KX_FUZZ_CHECK(fields[i].end <= len && fields[i].begin <= fields[i].end &&
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < field_sep.length; ++i) line[k++] = field_sep.get()[i];
     line[k++] = L'5';
     kx::TextField three[3];
-    KX_FUZZ_CHECK(kx::ReadTextFields(line, k, three, 3, false, nullptr, group.get()) == 3);
+    KX_FUZZ_CHECK(kx::ReadTextFields(line, k, three, 3, false, nullptr, &field_group) == 3);
     KX_FUZZ_CHECK(three[0].wide == 7 && three[1].wide == count && three[2].wide == 5);
   }
 
@@ -84,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   end = ~size_t(0);
   tt::ReadClockFrames(s, len, mode & 2, frame_rate, &end);
   KX_FUZZ_CHECK(end <= len);
-  tt::ReadFeetAndFrames(s, len, frame_rate, mode & 4, (mode & 8) ? group.get() : nullptr);
-  tt::ReadMusicTime(s, len, f, flags, (mode & 8) ? group.get() : nullptr);
+  tt::ReadFeetAndFrames(s, len, frame_rate, mode & 4, (mode & 8) ? &field_group : nullptr);
+  tt::ReadMusicTime(s, len, f, flags, (mode & 8) ? &field_group : nullptr);
   int64_t m = 0, b = 0, t = 0;
   tt::ReadMeasuresBeatsTicks(s, len, f, base, tick_divisor, &m, &b, &t);
   tt::ReadBeatsTicks(s, len, f, tick_divisor, &b, &t);

@@ -124,24 +124,31 @@ TEST(NumberLayoutCore, GroupingRoundingAndLeadingZero) {
 TEST(TextFieldsCore, GroupSeparatorsInsideFields) {
   struct Row {
     const wchar_t* text;
-    const wchar_t* group;
+    const wchar_t* separator;
+    unsigned grouping;
     size_t count;
     uint64_t wide[3];
   } rows[] = {
-      {L"2,160+0", L",", 2, {2160, 0}},
-      {L"2,160+0", nullptr, 3, {2, 160, 0}},
-      {L"1.970.0", L",", 3, {1, 970, 0}},
-      {L"1'234'567.1.000", L"'", 3, {1234567, 1, 0}},
-      {L"1,,234", L",", 2, {1, 234}},    // a separator only between digits
-      {L"12,", L",", 2, {12, 0}},        // after the last digit: one more 0 field
-      {L",5", L",", 1, {5}},
-      {L"1ab2", L"ab", 1, {12}},
-      {L"1a2", L"ab", 2, {1, 2}},
-      {L"9,223,372,036,854,775,808", L",", 1, {0x7FFFFFFFFFFFFFFFull}},  // saturates
+      {L"2,160+0", L",", 3, 2, {2160, 0}},
+      {L"2,160+0", nullptr, 3, 3, {2, 160, 0}},
+      {L"1.970.0", L",", 3, 3, {1, 970, 0}},
+      {L"1'234'567.1.000", L"'", 3, 3, {1234567, 1, 0}},
+      {L"1,2,3", L",", 3, 3, {1, 2, 3}},      // runs that are not a group separate
+      {L"12,5", L",", 3, 2, {12, 5}},
+      {L"1,2345", L",", 3, 2, {1, 2345}},
+      {L"1,23,456", L",", 32, 1, {123456}},   // groups of 3, then 2
+      {L"1,,234", L",", 3, 2, {1, 234}},      // a separator only right after a digit
+      {L"12,", L",", 3, 2, {12, 0}},          // after the last digit: one more 0 field
+      {L",500", L",", 3, 1, {500}},
+      {L"1ab234", L"ab", 3, 1, {1234}},
+      {L"1a234", L"ab", 3, 2, {1, 234}},
+      {L"1,234", L",", 0, 2, {1, 234}},       // no grouping: no group sizes
+      {L"9,223,372,036,854,775,808", L",", 3, 1, {0x7FFFFFFFFFFFFFFFull}},  // saturates
   };
   for (const Row& r : rows) {
     kx::TextField f[3];
-    size_t n = kx::ReadTextFields(r.text, wcslen(r.text), f, 3, false, nullptr, r.group);
+    const kx::FieldGroup group{r.separator, r.grouping};
+    size_t n = kx::ReadTextFields(r.text, wcslen(r.text), f, 3, false, nullptr, &group);
     ASSERT_EQ(n, r.count) << r.text;
     for (size_t i = 0; i < n; ++i) EXPECT_EQ(f[i].wide, r.wide[i]) << r.text << " field " << i;
   }

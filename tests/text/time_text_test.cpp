@@ -118,6 +118,10 @@ TEST(TimeText, GroupedCountsReadBack) {
   const std::wstring sep = L3(L",", L".", L",");
   EXPECT_EQ(KxTextToFeetAndFramesToken((L"1" + sep + L"+10").c_str(), &ff, TRUE), 16666667);
   EXPECT_EQ(KxTextToFeetAndFramesToken((L"10" + sep).c_str(), &ff, TRUE), 133333333);  // 10 feet, 0 frames
+  // ... and only before a whole group of digits: "1,2,3" stays three fields.
+  KXPOSFMT m = Fmt(KXTIMEFMT_MEASURES);
+  EXPECT_EQ(Read(m, (L"2" + sep + L"2" + sep + L"5").c_str()), Read(m, L"2:2:5"));
+  EXPECT_EQ(KxTextToFeetAndFramesToken((L"1" + sep + L"10").c_str(), &ff, TRUE), 16666667);
 }
 
 // Every display code reads its own text back, long and short, for times
