@@ -330,11 +330,10 @@ class Formatter {
     char spec[32];
     std::snprintf(spec, sizeof spec, "%%.%uf", unsigned(places < kSpecLimit ? places : kSpecLimit));
     wchar_t scratch[kScratchChars];
+    // The printed text holds the N fraction digits (as many as the scratch
+    // holds): both forms keep them.
     size_t n = PrintNumber(spec, double(value) / divisor, scratch);
-    if (locale)
-      WriteNumber(scratch, n, NumberStyle::kGroupedDecimal, int(places < 9 ? places : 9));
-    else
-      WriteNumber(scratch, n, NumberStyle::kDecimal, -1);
+    WriteNumber(scratch, n, locale ? NumberStyle::kGroupedDecimal : NumberStyle::kDecimal, -1);
   }
 
   // "s" and "c" as the system's wide formatter prints them: "s" a wide

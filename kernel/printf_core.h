@@ -9,38 +9,14 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "time/bounded_text.h"
 #include "time/number_format.h"
 
 namespace kx {
 namespace fmt {
 
-// Bounded output: keeps at most cap - 1 characters and always terminates
-// (cap 0: nothing is written). Characters beyond the bound are dropped.
-class Output {
- public:
-  Output(wchar_t* buffer, size_t cap) : buf_(buffer), cap_(cap) {
-    if (cap_) buf_[0] = 0;
-  }
-  void Put(wchar_t c) {
-    if (n_ + 1 < cap_) {
-      buf_[n_++] = c;
-      buf_[n_] = 0;
-    }
-  }
-  void Append(const wchar_t* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) Put(text[i]);
-  }
-  size_t size() const { return n_; }
-  // Room left for text, terminator included (0 when full).
-  size_t room() const { return cap_ > n_ ? cap_ - n_ : 0; }
-  wchar_t* tail() { return buf_ + n_; }
-  void Grow(size_t written) { n_ += written; }  // after writing into tail() within room()
-
- private:
-  wchar_t* buf_;
-  size_t cap_;
-  size_t n_ = 0;
-};
+// Bounded output of the formatter.
+using Output = BoundedText;
 
 // The separators of the "!", "&", "*", "," and ":" conversions.
 struct Separators {

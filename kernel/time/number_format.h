@@ -1,5 +1,5 @@
-// Locale formatting of number text with the system's number formatter and
-// the separators of the internationals block.
+// Locale formatting of number text with the separators and grouping of the
+// internationals block (the layout itself: number_layout.h).
 #pragma once
 #include <cstddef>
 

@@ -1,8 +1,7 @@
 // Number text core: reading numbers from typed text, writing decimal and
 // fixed-point digits, and small text helpers. The locale values come in as
 // arguments, so nothing here calls the system; the exported functions
-// (kx_number.h) add the internationals block and the system's number
-// formatter for grouping.
+// (kx_number.h) add the internationals block, and number_layout.h groups.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,57 +1,20 @@
 // Exported number text: writers, locale formatters, readers and helpers.
 #include <cwchar>
-#include <string>
-#include <vector>
 
 #include "inat.h"
 #include "kx.h"
 #include "time/number_format.h"
+#include "time/number_layout.h"
 #include "time/number_text.h"
 
 namespace kx {
 
 size_t FormatLocaleNumber(const wchar_t* number, size_t length, wchar_t* out, size_t capacity,
                           NumberStyle style, int fraction_digits) {
-  if (!out || capacity == 0) return 0;
-  out[0] = 0;
-  if (!number) return 0;
-  size_t start = num::NumberStart(number, length);
-  size_t n = num::CopyBounded(out, capacity, number, start);
-  if (start == length || n < start) return n;
-
   const tKXINTERNATIONALS& in = Inat();
-  std::wstring rest(number + start, length - start);
-  UINT digits = 0;
-  if (style == NumberStyle::kDecimal || (style == NumberStyle::kGroupedDecimal && fraction_digits < 0)) {
-    size_t dot = rest.find(L'.');
-    digits = dot == std::wstring::npos ? 0 : UINT(rest.size() - dot - 1);
-  } else if (style == NumberStyle::kGroupedDecimal) {
-    digits = UINT(fraction_digits);
-  }
-  if (digits > 9) digits = 9;  // the most the system's formatter takes
-  WCHAR decimal[KXINAT_SEP_CHARS], thousand[KXINAT_SEP_CHARS];
-  wcscpy(decimal, style == NumberStyle::kGrouped ? L"" : in.decimalSeparator);
-  wcscpy(thousand, in.thousandSeparator);
-  NUMBERFMTW fmt = {};
-  fmt.NumDigits = digits;
-  fmt.LeadingZero = in.leadingZero;
-  fmt.Grouping = style == NumberStyle::kDecimal ? 0 : in.grouping;
-  fmt.lpDecimalSep = decimal;
-  fmt.lpThousandSep = thousand;
-  fmt.NegativeOrder = 1;
-
-  std::vector<WCHAR> buf(rest.size() * 3 + 64);
-  int got = GetNumberFormatW(LOCALE_USER_DEFAULT, 0, rest.c_str(), &fmt, buf.data(), int(buf.size()));
-  std::wstring text;
-  if (got > 0) {
-    text.assign(buf.data(), size_t(got - 1));
-    // The system writes the locale's negative sign; the kernel's is "-".
-    size_t neg = in.negativeSignLength;
-    if (neg > 0 && text.compare(0, neg, in.negativeSign) == 0) text.replace(0, neg, L"-");
-  } else {
-    text = rest;  // not a number the system reads: kept as it stands
-  }
-  return n + num::CopyBounded(out + n, capacity - n, text.data(), text.size());
+  const num::NumberLocale locale{in.thousandSeparator, in.decimalSeparator, unsigned(in.grouping),
+                                 in.leadingZero != 0};
+  return num::LayOutNumberText(number, length, locale, style, fraction_digits, out, capacity);
 }
 
 }  // namespace kx

@@ -98,6 +98,11 @@ void Add(Value& a, const Value& b) {
 }
 
 void Subtract(Value& a, const Value& b) {
+  // Outside the rate codes both counts are 0: the difference is 00:00:00:00.
+  if (!IsKnown(a.rate)) {
+    FromFrameCount(a, 0);
+    return;
+  }
   int64_t d = int64_t(ToFrameCount(a)) - int64_t(ToFrameCount(b));
   int64_t p = FramesPerDay(a.rate);
   int64_t r = d >= 0 ? d % p : (p - (-d % p)) % p;

@@ -38,6 +38,15 @@ size_t ReadRightAligned(const wchar_t* text, size_t length, size_t n, uint32_t* 
   return got;
 }
 
+// The same for the counts of the displays that group their fields (feet,
+// measures): 64-bit values, and group taken inside a field.
+void ReadRightAlignedCounts(const wchar_t* text, size_t length, size_t n, int64_t* out, const FieldGroup* group) {
+  TextField f[3];
+  size_t got = ReadTextFields(text, length, f, n, false, nullptr, group);
+  for (size_t i = 0; i < n; ++i) out[i] = 0;
+  for (size_t i = 0; i < got; ++i) out[n - got + i] = int64_t(f[i].wide);
+}
+
 }  // namespace
 
 int64_t BeatTicks(const PosFormat& f) {
@@ -132,19 +141,18 @@ int64_t ReadClockFrames(const wchar_t* text, size_t length, bool short_form, dou
   return ClockToTime(c, frame_rate);
 }
 
-int64_t ReadFeetAndFrames(const wchar_t* text, size_t length, double frame_rate, bool forty_per_foot) {
-  uint32_t v[2];
-  ReadRightAligned(text, length, 2, v, nullptr);
-  int64_t total = int64_t(v[0]) * (forty_per_foot ? 40 : 16) + v[1];
+int64_t ReadFeetAndFrames(const wchar_t* text, size_t length, double frame_rate, bool forty_per_foot,
+                          const FieldGroup* group) {
+  int64_t v[2];
+  ReadRightAlignedCounts(text, length, 2, v, group);
+  int64_t total = MulAdd(v[0], forty_per_foot ? 40 : 16, v[1]);
   return TruncToInt64(double(total) / frame_rate * 1e7 + 0.5);
 }
 
-int64_t ReadMusicTime(const wchar_t* text, size_t length, const PosFormat& f, uint32_t flags) {
-  uint32_t v[3] = {0, 0, 0};
-  if (flags & kTwoFields)
-    ReadRightAligned(text, length, 2, v, nullptr);
-  else
-    ReadRightAligned(text, length, 3, v, nullptr);
+int64_t ReadMusicTime(const wchar_t* text, size_t length, const PosFormat& f, uint32_t flags,
+                      const FieldGroup* group) {
+  int64_t v[3] = {0, 0, 0};
+  ReadRightAlignedCounts(text, length, (flags & kTwoFields) ? 2 : 3, v, group);
   int64_t measure = v[0], beat = v[1], tick = (flags & kTwoFields) ? 0 : v[2];
   if (f.format == 5 && !(flags & kRaw)) {  // counted from 1
     if (measure) --measure;

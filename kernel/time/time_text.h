@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "time/smpte.h"
+#include "time/text_fields.h"
 
 namespace kx {
 namespace timetext {
@@ -46,8 +47,12 @@ void SplitTicks(int64_t ticks, const PosFormat& f, int64_t* measure, int64_t* re
 // stopped (see the field reader).
 int64_t ReadMilliseconds(const wchar_t* text, size_t length, bool short_form, size_t* end);
 int64_t ReadClockFrames(const wchar_t* text, size_t length, bool short_form, double frame_rate, size_t* end);
-int64_t ReadFeetAndFrames(const wchar_t* text, size_t length, double frame_rate, bool forty_per_foot);
-int64_t ReadMusicTime(const wchar_t* text, size_t length, const PosFormat& f, uint32_t flags);
+// The feet and musical readers take group's separator (null: none) inside a field, as
+// those displays show their counts grouped; their fields are 64-bit.
+int64_t ReadFeetAndFrames(const wchar_t* text, size_t length, double frame_rate, bool forty_per_foot,
+                          const FieldGroup* group = nullptr);
+int64_t ReadMusicTime(const wchar_t* text, size_t length, const PosFormat& f, uint32_t flags,
+                      const FieldGroup* group = nullptr);
 int64_t ReadMeasuresBeatsTicks(const wchar_t* text, size_t length, const PosFormat& f, int base,
                                uint32_t tick_divisor, int64_t* measures, int64_t* beats, int64_t* ticks);
 int64_t ReadBeatsTicks(const wchar_t* text, size_t length, const PosFormat& f, uint32_t tick_divisor,

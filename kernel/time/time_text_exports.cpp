@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cwchar>
 
+#include "inat.h"
 #include "kx.h"
 #include "printf.h"
 #include "time/float_convert.h"
@@ -29,38 +30,70 @@ const kx::smpte::Value& V(const SMPTEVAL* v) { return *reinterpret_cast<const kx
 
 constexpr DWORD kShort = KXTIMETEXT_SHORT, kRaw = KXTIMETEXT_RAW, kBounded = KXTIMETEXT_BOUNDED;
 
-// The display formats: long and short format strings, and the SMPTE rate
-// code of the time-code formats (0 for the others).
+// The separators between the fields of a display that shows counts grouped.
+enum class Fields { kNone, kMusical, kFeet };
+
+// The display formats: long and short format strings, the SMPTE rate code
+// of the time-code formats (0 for the others), and for the displays with
+// grouped counts their field separators and the same strings ungrouped (for
+// a thousands separator that would be ambiguous with a field separator).
 struct Display {
   const WCHAR* long_form;
   const WCHAR* short_form;
   DWORD smpte_rate;
+  Fields fields;
+  const WCHAR* long_ungrouped;
+  const WCHAR* short_ungrouped;
 };
+constexpr Fields kNone = Fields::kNone, kMusical = Fields::kMusical, kFeet = Fields::kFeet;
 const Display kDisplays[] = {
-    /* 0 samples */ {L"$I64d", L"$I64d", 0},
-    /* 1 time */ {L"%02u$:%02u$:%02u$*%03u", L"%02u$:%02u$:%02u", 0},
-    /* 2 seconds */ {L"$.3f", L"$.0f", 0},
-    /* 3 clock frames */ {L"%02u$:%02u$:%02u$*%02u", L"%02u$:%02u$:%02u", 0},
-    /* 4 frames */ {L"$.3f", L"$.0f", 0},
-    /* 5 measures */ {L"$u$&:%u$&.%03u", L"$u$&:%u", 0},
-    /* 6 29.97 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_2997},
-    /* 7 30 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_30},
-    /* 8 29.97 drop */ {L"%02u:%02u:%02u;%02u", L"%02u:%02u:%02u;%02u", KXSMPTE_2997_DROP},
-    /* 9 25 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_25},
-    /* 10 24 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_24},
-    /* 11 units */ {L"$I64d", L"$I64d", 0},
-    /* 12 microseconds */ {L"$I64d", L"$I64d", 0},
-    /* 13 measures from 0 */ {L"$u$&:%u$&.%03u", L"$u$&:%u", 0},
-    /* 14 beats */ {L"$.3f", L"$.0f", 0},
-    /* 15 feet+frames 40 */ {L"$I64d+$I64d", L"$I64d+$I64d", 0},
-    /* 16 feet+frames 16 */ {L"$I64d+$I64d", L"$I64d+$I64d", 0},
-    /* 17 CD */ {L"%02u:%02u:%02u:%02u", L"%02u$:%02u$:%02u", 0},
-    /* 18 23.976 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_23976},
+    /* 0 samples */ {L"$I64d", L"$I64d", 0, kNone, nullptr, nullptr},
+    /* 1 time */ {L"%02u$:%02u$:%02u$*%03u", L"%02u$:%02u$:%02u", 0, kNone, nullptr, nullptr},
+    /* 2 seconds */ {L"$.3f", L"$.0f", 0, kNone, nullptr, nullptr},
+    /* 3 clock frames */ {L"%02u$:%02u$:%02u$*%02u", L"%02u$:%02u$:%02u", 0, kNone, nullptr, nullptr},
+    /* 4 frames */ {L"$.3f", L"$.0f", 0, kNone, nullptr, nullptr},
+    /* 5 measures */ {L"$u$&:%u$&.%03u", L"$u$&:%u", 0, kMusical, L"%u$&:%u$&.%03u", L"%u$&:%u"},
+    /* 6 29.97 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_2997, kNone, nullptr, nullptr},
+    /* 7 30 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_30, kNone, nullptr, nullptr},
+    /* 8 29.97 drop */ {L"%02u:%02u:%02u;%02u", L"%02u:%02u:%02u;%02u", KXSMPTE_2997_DROP, kNone, nullptr, nullptr},
+    /* 9 25 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_25, kNone, nullptr, nullptr},
+    /* 10 24 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_24, kNone, nullptr, nullptr},
+    /* 11 units */ {L"$I64d", L"$I64d", 0, kNone, nullptr, nullptr},
+    /* 12 microseconds */ {L"$I64d", L"$I64d", 0, kNone, nullptr, nullptr},
+    /* 13 measures from 0 */ {L"$u$&:%u$&.%03u", L"$u$&:%u", 0, kMusical, L"%u$&:%u$&.%03u", L"%u$&:%u"},
+    /* 14 beats */ {L"$.3f", L"$.0f", 0, kNone, nullptr, nullptr},
+    /* 15 feet+frames 40 */ {L"$I64d+$I64d", L"$I64d+$I64d", 0, kFeet, L"%I64d+%I64d", L"%I64d+%I64d"},
+    /* 16 feet+frames 16 */ {L"$I64d+$I64d", L"$I64d+$I64d", 0, kFeet, L"%I64d+%I64d", L"%I64d+%I64d"},
+    /* 17 CD */ {L"%02u:%02u:%02u:%02u", L"%02u$:%02u$:%02u", 0, kNone, nullptr, nullptr},
+    /* 18 23.976 */ {L"%02u:%02u:%02u:%02u", L"%02u:%02u:%02u:%02u", KXSMPTE_23976, kNone, nullptr, nullptr},
 };
 constexpr DWORD kDisplayCount = sizeof(kDisplays) / sizeof(kDisplays[0]);
-const Display kUnknown = {L"$I64d", L"$I64d", 0};
+const Display kUnknown = {L"$I64d", L"$I64d", 0, kNone, nullptr, nullptr};
 
 const Display& DisplayOf(DWORD code) { return code < kDisplayCount ? kDisplays[code] : kUnknown; }
+
+// The grouping that the field reader takes inside a count of the displays
+// with these fields (the locale's), or false: none for the other displays,
+// and none where the thousands separator is ambiguous with one of the field
+// separators (those displays then show their counts ungrouped).
+bool FieldGrouping(Fields fields, kx::FieldGroup* group = nullptr) {
+  const tKXINTERNATIONALS& in = kx::Inat();
+  const WCHAR* musical[] = {in.measureBeat, in.beatTick};
+  const WCHAR* feet[] = {L"+"};
+  bool grouped = fields == Fields::kMusical ? !kx::GroupingIsAmbiguous(in.thousandSeparator, musical, 2)
+                 : fields == Fields::kFeet  ? !kx::GroupingIsAmbiguous(in.thousandSeparator, feet, 1)
+                                            : false;
+  if (group) *group = kx::FieldGroup{grouped ? in.thousandSeparator : nullptr, unsigned(in.grouping)};
+  return grouped;
+}
+
+// The display's own format string: long or short, grouped unless its
+// counts cannot be read back grouped.
+const WCHAR* FormatOf(const Display& d, DWORD flags) {
+  bool ungrouped = d.fields != Fields::kNone && !FieldGrouping(d.fields);
+  if (flags & kShort) return ungrouped ? d.short_ungrouped : d.short_form;
+  return ungrouped ? d.long_ungrouped : d.long_form;
+}
 
 bool IsWholeFormat(const WCHAR* s) { return wcscmp(s, L"$.0f") == 0; }
 
@@ -98,7 +131,7 @@ KX_EXTERN_C int KXAPI KxNanoTimeToTextFormat(WCHAR* text, const KXPOSFMT* fmt, L
                                              const WCHAR* formatString, DWORD flags) {
   if (!text || !fmt) return 0;
   const Display& d = DisplayOf(fmt->format);
-  const WCHAR* fs = formatString ? formatString : ((flags & kShort) ? d.short_form : d.long_form);
+  const WCHAR* fs = formatString ? formatString : FormatOf(d, flags);
   if (!(flags & kRaw)) time -= fmt->offset;
   int sign = 0;
   if (time < 0) {
@@ -162,6 +195,14 @@ KX_EXTERN_C int KXAPI KxNanoTimeToTextFormat(WCHAR* text, const KXPOSFMT* fmt, L
   return n + sign;
 }
 
+KX_EXTERN_C int KXAPI KxNanoTimeToText(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, BOOL shortForm) {
+  return KxNanoTimeToTextFormat(text, fmt, time, nullptr, shortForm ? kShort : 0);
+}
+
+KX_EXTERN_C int KXAPI KxNanoTimeToTextEx(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, DWORD flags) {
+  return KxNanoTimeToTextFormat(text, fmt, time, nullptr, flags);
+}
+
 KX_EXTERN_C int KXAPI KxMeasuresAndTicksToText(WCHAR* text, const KXPOSFMT* fmt, LONGLONG measure, LONGLONG ticks,
                                                int base, BOOL shortForm, DWORD tickDivisor) {
   if (!text || !fmt) return 0;
@@ -204,12 +245,16 @@ KX_EXTERN_C LONGLONG KXAPI KxTextToHMSFToken(const WCHAR* text, const KXPOSFMT* 
 
 KX_EXTERN_C LONGLONG KXAPI KxTextToFeetAndFramesToken(const WCHAR* text, const KXPOSFMT* fmt, BOOL fortyPerFoot) {
   if (!text || !fmt) return 0;
-  return kx::timetext::ReadFeetAndFrames(text, wcslen(text), fmt->frameRate, fortyPerFoot != 0);
+  kx::FieldGroup group;
+  FieldGrouping(Fields::kFeet, &group);
+  return kx::timetext::ReadFeetAndFrames(text, wcslen(text), fmt->frameRate, fortyPerFoot != 0, &group);
 }
 
 KX_EXTERN_C LONGLONG KXAPI KxTextToMusicTimeToken(const WCHAR* text, const KXPOSFMT* fmt, DWORD flags, const WCHAR**) {
   if (!text || !fmt) return 0;
-  return kx::timetext::ReadMusicTime(text, wcslen(text), P(fmt), flags);
+  kx::FieldGroup group;
+  FieldGrouping(Fields::kMusical, &group);
+  return kx::timetext::ReadMusicTime(text, wcslen(text), P(fmt), flags, &group);
 }
 
 KX_EXTERN_C LONGLONG KXAPI KxTextToMeasuresBeatsTicks(const WCHAR* text, const KXPOSFMT* fmt, int base,
@@ -217,6 +262,10 @@ KX_EXTERN_C LONGLONG KXAPI KxTextToMeasuresBeatsTicks(const WCHAR* text, const K
                                                       LONGLONG* ticks) {
   if (!text || !fmt) return 0;
   return kx::timetext::ReadMeasuresBeatsTicks(text, wcslen(text), P(fmt), base, tickDivisor, measures, beats, ticks);
+}
+
+KX_EXTERN_C LONGLONG KXAPI KxTextToTicks(const WCHAR* text, const KXPOSFMT* fmt, int base, DWORD tickDivisor) {
+  return KxTextToMeasuresBeatsTicks(text, fmt, base, tickDivisor, nullptr, nullptr, nullptr);
 }
 
 KX_EXTERN_C LONGLONG KXAPI KxTextToBeatsTicks(const WCHAR* text, const KXPOSFMT* fmt, DWORD tickDivisor,
@@ -312,4 +361,16 @@ KX_EXTERN_C LONGLONG KXAPI KxTextToNanoTimeToken2(const WCHAR* text, const KXPOS
     result = kx::num::Clamp(result, minTime, maxTime);
   }
   return result;
+}
+
+KX_EXTERN_C LONGLONG KXAPI KxTextToNanoTimeToken(const WCHAR* text, const KXPOSFMT* fmt, BOOL shortForm,
+                                                 const WCHAR** end) {
+  return KxTextToNanoTimeToken2(text, fmt, 0, 0, 0, shortForm ? kShort : 0, end);
+}
+
+KX_EXTERN_C LONGLONG KXAPI KxTextToNanoTimeTokenEx(const WCHAR* text, const KXPOSFMT* fmt, BOOL shortForm,
+                                                   LONGLONG defaultTime, LONGLONG minTime, LONGLONG maxTime,
+                                                   const WCHAR** end) {
+  return KxTextToNanoTimeToken2(text, fmt, defaultTime, minTime, maxTime, shortForm ? (kBounded | kShort) : kBounded,
+                                end);
 }

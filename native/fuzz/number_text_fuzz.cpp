@@ -1,8 +1,10 @@
 // Number text: the scanner with arbitrary locale separators, the readers of
-// scanned text, hexadecimal text, the writers and the text helpers.
+// scanned text, hexadecimal text, the writers, the locale layout of number
+// text (grouping, fraction digits, capacity) and the text helpers.
 #include <cstdio>
 
 #include "fuzz_input.h"
+#include "time/number_layout.h"
 #include "time/number_text.h"
 
 namespace num = kx::num;
@@ -17,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int size_arg = in.ConsumeIntegralInRange<int>(-2, 80);
   const double value = in.ConsumeFloatingPoint<double>();
   const int64_t whole = in.ConsumeIntegral<int64_t>();
+  const unsigned grouping = in.ConsumeIntegralInRange<unsigned>(0, 4000);
+  const int style_arg = in.ConsumeIntegralInRange<int>(0, 2);
+  const int fraction = in.ConsumeIntegralInRange<int>(-1, 40);
+  const size_t layout_cap = in.ConsumeIntegralInRange<size_t>(0, 400);
   kxfuzz::Text text = kxfuzz::TakeRest(in, true);
 
   // Scan, then every reader of the scanned text.
@@ -52,6 +58,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wchar_t four[5];
   num::FourCC(uint32_t(whole), four);
   KX_FUZZ_CHECK(four[4] == 0);
+
+  // Locale layout of the text itself, into a heap buffer of exactly
+  // layout_cap characters.
+  const num::NumberLocale layout{thousand.get(), decimal.get(), grouping, (mode & 2) != 0};
+  const kx::NumberStyle style = kx::NumberStyle(style_arg);
+  std::unique_ptr<wchar_t[]> laid(new wchar_t[layout_cap ? layout_cap : 1]);
+  n = num::LayOutNumberText(text.get(), text.length, layout, style, fraction, laid.get(), layout_cap);
+  KX_FUZZ_CHECK(layout_cap == 0 ? n == 0 : n < layout_cap && laid[n] == 0);
+
+  // A grouped integer reads back through the scanner with the same
+  // separators, where the scanner can tell them apart: no digit in either,
+  // and the decimal separator (tried first) does not begin the thousands one.
+  auto holds_digit = [](const kxfuzz::Text& t) {
+    for (size_t i = 0; i < t.length; ++i)
+      if (t.get()[i] >= L'0' && t.get()[i] <= L'9') return true;
+    return false;
+  };
+  const bool decimal_begins_thousand =
+      decimal.length > 0 && decimal.length <= thousand.length &&
+      std::memcmp(decimal.get(), thousand.get(), decimal.length * sizeof(wchar_t)) == 0;
+  if (!holds_digit(thousand) && !holds_digit(decimal) && !decimal_begins_thousand) {
+    wchar_t digits[num::kTextChars];
+    const size_t d = num::SignedToText(whole, digits);
+    std::unique_ptr<wchar_t[]> grouped(new wchar_t[1024]);
+    const size_t g = num::LayOutNumberText(digits, d, layout, kx::NumberStyle::kGrouped, 0, grouped.get(), 1024);
+    KX_FUZZ_CHECK(g >= d && g < 1024);
+    const num::ScanLocale plain_minus{L"-", thousand.get(), decimal.get()};
+    wchar_t back[num::kTextChars];
+    KX_FUZZ_CHECK(num::Scan(grouped.get(), &plain_minus, back) == g);
+    KX_FUZZ_CHECK(num::ToInt64(back) == whole);
+  }
 
   // Helpers over a copy of the text; destinations of exactly size_arg
   // characters (heap, so that a write past them is caught).

@@ -6,6 +6,7 @@
 
 #include "fuzz_input.h"
 #include "printf_core.h"
+#include "time/number_layout.h"
 
 namespace fmt = kx::fmt;
 
@@ -21,13 +22,14 @@ constexpr size_t kSlots = 104;
 // (its bytes read narrow end at its first character's high byte).
 const wchar_t kArgText[] = L"arg";
 
-size_t FormatNumber(const wchar_t* number, size_t length, wchar_t* out, size_t capacity, kx::NumberStyle,
+// The kernel's own layout with fixed separators; it reads the whole number
+// text the core passes.
+size_t FormatNumber(const wchar_t* number, size_t length, wchar_t* out, size_t capacity, kx::NumberStyle style,
                     int fraction) {
   KX_FUZZ_CHECK(capacity > 0 && fraction >= -1);
-  size_t n = length < capacity - 1 ? length : capacity - 1;
-  for (size_t i = 0; i < n; ++i) out[i] = number[i];  // reads the whole number the core passes
-  for (size_t i = n; i < length; ++i) (void)*(volatile const wchar_t*)&number[i];
-  out[n] = 0;
+  static const kx::num::NumberLocale kLocale{L"'", L",", 32, true};
+  size_t n = kx::num::LayOutNumberText(number, length, kLocale, style, fraction, out, capacity);
+  KX_FUZZ_CHECK(n < capacity && out[n] == 0);
   return n;
 }
 

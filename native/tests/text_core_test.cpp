@@ -1,13 +1,16 @@
 // Number text, time text and the formatter's core, natively: the scanner
-// with locale separators, the writers, the tick split at the ends of the
-// 64-bit range, and the formatter's directives with a stand-in locale.
+// with locale separators, the writers, the locale layout of number text,
+// grouped fields, the tick split at the ends of the 64-bit range, and the
+// formatter's directives with a stand-in locale.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <string>
 
 #include "printf_core.h"
+#include "time/number_layout.h"
 #include "time/number_text.h"
+#include "time/text_fields.h"
 #include "time/time_text.h"
 
 namespace num = kx::num;
@@ -62,6 +65,101 @@ TEST(NumberTextCore, ReadersSaturateAndWritersRoundTrip) {
     num::DoubleToText(r.value, r.decimals, out, nullptr);
     EXPECT_EQ(std::wstring(out), r.text) << r.value << " " << r.decimals;
   }
+}
+
+// The layout's rules, as the system's formatter applies them to short
+// numbers: group sizes from the grouping value, rounding half up with its
+// carry (grouped with the new digit), the leading-zero rule, negative zero.
+TEST(NumberLayoutCore, GroupingRoundingAndLeadingZero) {
+  struct Row {
+    const wchar_t* text;
+    unsigned grouping;
+    bool leading_zero;
+    kx::NumberStyle style;
+    int fraction;
+    const wchar_t* want;
+  } rows[] = {
+      {L"123456789012", 0, true, kx::NumberStyle::kGrouped, 0, L"123456789012"},
+      {L"123456789012", 3, true, kx::NumberStyle::kGrouped, 0, L"123,456,789,012"},
+      {L"123456789012", 30, true, kx::NumberStyle::kGrouped, 0, L"123456789,012"},
+      {L"123456789012", 32, true, kx::NumberStyle::kGrouped, 0, L"1,23,45,67,89,012"},
+      {L"123456789012", 2, true, kx::NumberStyle::kGrouped, 0, L"12,34,56,78,90,12"},
+      {L"123456789012", 23, true, kx::NumberStyle::kGrouped, 0, L"1,234,567,890,12"},
+      {L"123456789012", 320, true, kx::NumberStyle::kGrouped, 0, L"1234567,89,012"},
+      {L"999.5", 3, true, kx::NumberStyle::kGrouped, 0, L"1,000"},
+      {L"-9.995", 3, true, kx::NumberStyle::kGroupedDecimal, 2, L"-10.00"},
+      {L"12345.6789", 3, true, kx::NumberStyle::kGroupedDecimal, 2, L"12,345.68"},
+      {L"0.5", 3, false, kx::NumberStyle::kGroupedDecimal, -1, L".5"},
+      {L"0.5", 3, true, kx::NumberStyle::kGroupedDecimal, 3, L"0.500"},
+      {L".001", 3, true, kx::NumberStyle::kGroupedDecimal, 1, L"0.0"},
+      {L"-0.001", 3, true, kx::NumberStyle::kGroupedDecimal, 2, L"-0.00"},
+      {L"1234.5", 3, true, kx::NumberStyle::kDecimal, 7, L"1234.5"},  // the input's own count
+      {L"2.0000000001", 3, true, kx::NumberStyle::kDecimal, -1, L"2.0000000001"},
+      {L"x-12", 3, true, kx::NumberStyle::kGrouped, 0, L"x-12"},      // leading text kept
+      {L"0071234", 3, true, kx::NumberStyle::kGrouped, 0, L"0071,234"},  // "0" before a digit is text
+      {L"1,234", 3, true, kx::NumberStyle::kGrouped, 0, L"1,234"},    // not a plain number: kept
+      {L"-", 3, true, kx::NumberStyle::kGrouped, 0, L"-"},
+      {L"1.2.3", 3, true, kx::NumberStyle::kGrouped, 0, L"1.2.3"},
+  };
+  for (const Row& r : rows) {
+    const num::NumberLocale locale{L",", L".", r.grouping, r.leading_zero};
+    wchar_t out[64];
+    size_t n = num::LayOutNumberText(r.text, wcslen(r.text), locale, r.style, r.fraction, out, 64);
+    EXPECT_EQ(std::wstring(out), r.want) << r.text << " grouping " << r.grouping;
+    EXPECT_EQ(n, wcslen(r.want)) << r.text;
+  }
+  // Multi-character separators, an empty thousands separator, and a cut.
+  const num::NumberLocale wide{L"\u00A0\u00A0", L"<>", 3, true};
+  wchar_t out[64];
+  num::LayOutNumberText(L"-1234567.25", 11, wide, kx::NumberStyle::kGroupedDecimal, -1, out, 64);
+  EXPECT_EQ(std::wstring(out), L"-1\u00A0\u00A0234\u00A0\u00A0567<>25");
+  const num::NumberLocale none{L"", L",", 3, true};
+  num::LayOutNumberText(L"1234567.25", 10, none, kx::NumberStyle::kGroupedDecimal, -1, out, 64);
+  EXPECT_EQ(std::wstring(out), L"1234567,25");
+  const num::NumberLocale plain{L",", L".", 3, true};
+  EXPECT_EQ(num::LayOutNumberText(L"1234567", 7, plain, kx::NumberStyle::kGrouped, 0, out, 6), 5u);
+  EXPECT_EQ(std::wstring(out), L"1,234");
+}
+
+TEST(TextFieldsCore, GroupSeparatorsInsideFields) {
+  struct Row {
+    const wchar_t* text;
+    const wchar_t* separator;
+    unsigned grouping;
+    size_t count;
+    uint64_t wide[3];
+  } rows[] = {
+      {L"2,160+0", L",", 3, 2, {2160, 0}},
+      {L"2,160+0", nullptr, 3, 3, {2, 160, 0}},
+      {L"1.970.0", L",", 3, 3, {1, 970, 0}},
+      {L"1'234'567.1.000", L"'", 3, 3, {1234567, 1, 0}},
+      {L"1,2,3", L",", 3, 3, {1, 2, 3}},      // runs that are not a group separate
+      {L"12,5", L",", 3, 2, {12, 5}},
+      {L"1,2345", L",", 3, 2, {1, 2345}},
+      {L"1,23,456", L",", 32, 1, {123456}},   // groups of 3, then 2
+      {L"1,,234", L",", 3, 2, {1, 234}},      // a separator only right after a digit
+      {L"12,", L",", 3, 2, {12, 0}},          // after the last digit: one more 0 field
+      {L",500", L",", 3, 1, {500}},
+      {L"1ab234", L"ab", 3, 1, {1234}},
+      {L"1a234", L"ab", 3, 2, {1, 234}},
+      {L"1,234", L",", 0, 2, {1, 234}},       // no grouping: no group sizes
+      {L"9,223,372,036,854,775,808", L",", 3, 1, {0x7FFFFFFFFFFFFFFFull}},  // saturates
+  };
+  for (const Row& r : rows) {
+    kx::TextField f[3];
+    const kx::FieldGroup group{r.separator, r.grouping};
+    size_t n = kx::ReadTextFields(r.text, wcslen(r.text), f, 3, false, nullptr, &group);
+    ASSERT_EQ(n, r.count) << r.text;
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(f[i].wide, r.wide[i]) << r.text << " field " << i;
+  }
+  const wchar_t* musical[] = {L".", L"."};
+  const wchar_t* feet[] = {L"+"};
+  EXPECT_TRUE(kx::GroupingIsAmbiguous(L".", musical, 2));
+  EXPECT_FALSE(kx::GroupingIsAmbiguous(L",", musical, 2));
+  EXPECT_FALSE(kx::GroupingIsAmbiguous(L".", feet, 1));
+  EXPECT_TRUE(kx::GroupingIsAmbiguous(L"", feet, 1));
+  EXPECT_TRUE(kx::GroupingIsAmbiguous(L"1", feet, 1));
+  EXPECT_TRUE(kx::GroupingIsAmbiguous(L"++", feet, 1));
 }
 
 TEST(TimeTextCore, TickSplitIsAFloorAtEveryTickCount) {

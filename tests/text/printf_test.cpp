@@ -8,18 +8,11 @@
 
 #include "kx.h"
 #include "locale_env.h"
+#include "print_text.h"
 
 namespace {
 
-std::wstring Print(const wchar_t* format, ...) {
-  static WCHAR out[4096];
-  va_list ap;
-  va_start(ap, format);
-  int n = KxVPrintF(out, format, ap);
-  va_end(ap);
-  EXPECT_EQ(n, int(wcslen(out))) << format;
-  return out;
-}
+using kxtest::Print;
 
 struct ByLocale {
   const wchar_t* text[3];

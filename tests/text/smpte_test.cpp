@@ -157,6 +157,17 @@ TEST(SmpteArithmetic, AddSubtractCompare) {
       {Tc(2, 23, 59, 59, 29), Tc(2, 0, 0, 0, 1), "00:00:00:00", "23:59:59:28"},
       {Tc(0, 1, 2, 3, 4), Tc(0, 1, 0, 0, 0), "00:00:00:00", "00:00:00:00"},
   };
+  // A first record of a rate code outside 1-6 counts 0 and gives
+  // 00:00:00:00, whatever the second record's own code.
+  const SMPTEVAL unknown[] = {Tc(0, 1, 2, 3, 4), Tc(7, 5, 0, 0, 0), Tc(0xFFFFFFFF, 0, 0, 0, 0)};
+  const SMPTEVAL known[] = {Tc(1, 0, 0, 1, 0), Tc(2, 12, 0, 0, 5), Tc(3, 0, 0, 0, 1), Tc(6, 23, 59, 59, 23)};
+  for (const SMPTEVAL& a : unknown)
+    for (const SMPTEVAL& b : known) {
+      SMPTEVAL d = a;
+      KXSMPTE_SubtractSMPTE(&d, &b);
+      EXPECT_EQ(Str(d), "00:00:00:00") << Str(a) << " (rate " << a.rate << ") - " << Str(b);
+      EXPECT_EQ(d.rate, a.rate);
+    }
   for (const auto& c : cases) {
     SMPTEVAL s = c.a, d = c.a;
     KXSMPTE_AddSMPTE(&s, &c.b);

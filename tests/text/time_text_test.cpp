@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kx.h"
 #include "locale_env.h"
@@ -89,6 +90,90 @@ TEST(TimeText, EveryFormatBothWays) {
       EXPECT_EQ(Show(f, back, flags), shown) << "code " << c.code << " read back " << back;
     }
   }
+}
+
+// Feet and measures of 1000 or more are shown grouped where the thousands
+// separator differs from the fields' own separators, and read back whole.
+TEST(TimeText, GroupedCountsReadBack) {
+  const struct {
+    DWORD code;
+    LONGLONG time;
+    DWORD flags;
+    std::wstring text;
+  } cases[] = {
+      {KXTIMEFMT_FEET_FRAMES_40, -28800000000LL, 0, L3(L"-2,160+0", L"-2.160+0", L"-2,160+0")},
+      {KXTIMEFMT_FEET_FRAMES_16, 10000000000LL, 0, L3(L"1,875+0", L"1.875+0", L"1,875+0")},
+      // "." stands between measures and beats: a "." thousands separator
+      // would make 1.970.0 three fields, so the German text is not grouped.
+      {KXTIMEFMT_MEASURES_ZERO, -39400000000LL, KXTIMETEXT_SHORT, L3(L"-1,970.0", L"-1970.0", L"-1,970.0")},
+      {KXTIMEFMT_MEASURES, 20000000000LL, 0, L3(L"1,001.1.000", L"1001.1.000", L"1,001.1.000")},
+  };
+  for (const auto& c : cases) {
+    KXPOSFMT f = Fmt(c.code);
+    EXPECT_EQ(Show(f, c.time, c.flags), c.text) << c.code;
+    EXPECT_EQ(Read(f, c.text.c_str(), c.flags), c.time) << c.code;
+  }
+  // A group separator counts only between digits; elsewhere it separates.
+  KXPOSFMT ff = Fmt(KXTIMEFMT_FEET_FRAMES_40);
+  const std::wstring sep = L3(L",", L".", L",");
+  EXPECT_EQ(KxTextToFeetAndFramesToken((L"1" + sep + L"+10").c_str(), &ff, TRUE), 16666667);
+  EXPECT_EQ(KxTextToFeetAndFramesToken((L"10" + sep).c_str(), &ff, TRUE), 133333333);  // 10 feet, 0 frames
+  // ... and only before a whole group of digits: "1,2,3" stays three fields.
+  KXPOSFMT m = Fmt(KXTIMEFMT_MEASURES);
+  EXPECT_EQ(Read(m, (L"2" + sep + L"2" + sep + L"5").c_str()), Read(m, L"2:2:5"));
+  EXPECT_EQ(KxTextToFeetAndFramesToken((L"1" + sep + L"10").c_str(), &ff, TRUE), 16666667);
+}
+
+// Every display code reads its own text back, long and short, for times
+// from one unit to 2 x 10^16 (63 years: feet of 16 frames beyond 32 bits),
+// both signs: the text of the time read back is the text shown. (From
+// about 10^17 on, the displays' own floating-point steps lose the last
+// frame or sample.)
+TEST(TimeText, EveryCodeReadsBackItsOwnTextOverTheRange) {
+  std::vector<LONGLONG> times = {0, 864000000000LL - 1, 20000000000000000LL, -20000000000000000LL};
+  LONGLONG p = 1;
+  for (int k = 0; k <= 16; ++k, p *= 10)
+    for (LONGLONG t : {p, p + 7919 * k, p * 2 + 12345}) {
+      times.push_back(t);
+      times.push_back(-t);
+    }
+  for (DWORD code = 0; code <= 18; ++code) {
+    if (code == KXTIMEFMT_BEATS) continue;  // beats cannot be read back
+    KXPOSFMT f = Fmt(code);
+    for (DWORD flags : {DWORD(0), DWORD(KXTIMETEXT_SHORT)})
+      for (LONGLONG t : times) {
+        std::wstring shown = Show(f, t, flags);
+        LONGLONG back = Read(f, shown.c_str(), flags);
+        // A negative time too small to show ("-0", "-00:00:00") reads as 0.
+        if (back == 0 && shown[0] == L'-') shown.erase(0, 1);
+        EXPECT_EQ(Show(f, back, flags), shown) << "code " << code << " flags " << flags << " time " << t;
+      }
+  }
+}
+
+// The shorthands of the exports give what their full forms give.
+TEST(TimeText, Shorthands) {
+  KXPOSFMT f = Fmt(KXTIMEFMT_MEASURES);
+  WCHAR a[KXTIMETEXT_CHARS], b[KXTIMETEXT_CHARS];
+  for (LONGLONG t : {0LL, 5000000LL, -21250000LL}) {
+    EXPECT_EQ(KxNanoTimeToText(a, &f, t, TRUE), KxNanoTimeToTextFormat(b, &f, t, nullptr, KXTIMETEXT_SHORT));
+    EXPECT_STREQ(a, b);
+    EXPECT_EQ(KxNanoTimeToText(a, &f, t, FALSE), KxNanoTimeToTextFormat(b, &f, t, nullptr, 0));
+    EXPECT_STREQ(a, b);
+    EXPECT_EQ(KxNanoTimeToTextEx(a, &f, t, KXTIMETEXT_RAW | KXTIMETEXT_SHORT),
+              KxNanoTimeToTextFormat(b, &f, t, nullptr, KXTIMETEXT_RAW | KXTIMETEXT_SHORT));
+    EXPECT_STREQ(a, b);
+  }
+  const WCHAR* e1 = nullptr;
+  const WCHAR* e2 = nullptr;
+  const wchar_t* text = L"2.1 rest";
+  EXPECT_EQ(KxTextToNanoTimeToken(text, &f, TRUE, &e1), KxTextToNanoTimeToken2(text, &f, 0, 0, 0, KXTIMETEXT_SHORT, &e2));
+  EXPECT_EQ(e1, e2);
+  EXPECT_EQ(KxTextToNanoTimeToken(L"2.1.0", &f, FALSE, nullptr), 20000000);
+  EXPECT_EQ(KxTextToNanoTimeTokenEx(L"", &f, TRUE, 7, 0, 5, nullptr), 5);
+  EXPECT_EQ(KxTextToNanoTimeTokenEx(L"2.1", &f, TRUE, 7, 0, 30000000, &e1), 20000000);
+  EXPECT_EQ(KxTextToTicks(L"2.3.7", &f, 1, 1), 3840 + 1920 + 7);
+  EXPECT_EQ(KxTextToTicks(L"2.3.7", &f, 0, 2), 2 * 3840 + 3 * 960 + 14);
 }
 
 TEST(TimeText, NegativeTimesOffsetsAndUnknownCodes) {

@@ -24,10 +24,11 @@ KX_EXTERN_C int KXAPI KxLongLongToText(LONGLONG value, WCHAR* text, BOOL grouped
  * decimal separator, else ".". */
 KX_EXTERN_C int KXAPI KxDoubleToText(WCHAR* text, double value, int decimals, BOOL grouped);
 
-/* Locale formatting of number text ("-1234.5" style) into text of capacity
- * characters (terminator included; the output is cut to fit). Leading
- * characters that do not start a number are kept; text that the system's
- * number formatter cannot read is kept as it stands. */
+/* Locale formatting of number text ("-1234.5" style, any number of digits)
+ * into text of capacity characters (terminator included; the output is cut
+ * to fit). Leading characters that do not start a number are kept; a rest
+ * that is not "-", digits, "." and digits is kept as it stands. Fraction
+ * digits are rounded half up or padded with zeros to the count. */
 KX_EXTERN_C int KXAPI KxFormatNumber(const WCHAR* number, WCHAR* text, int capacity);
 KX_EXTERN_C int KXAPI KxFormatDecimalNumber(const WCHAR* number, WCHAR* text, int capacity);
 /* fractionDigits -1: as many as the input has. */

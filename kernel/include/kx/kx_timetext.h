@@ -85,25 +85,22 @@ KX_EXTERN_C LONGLONG KXAPI KxTextToMeasuresBeatsTicks(const WCHAR* text, const K
 KX_EXTERN_C LONGLONG KXAPI KxTextToBeatsTicks(const WCHAR* text, const KXPOSFMT* fmt, DWORD tickDivisor,
                                               LONGLONG* beats, LONGLONG* ticks);
 
-/* Shorthands over the functions above. */
-static __inline int KxNanoTimeToText(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, BOOL shortForm) {
-  return KxNanoTimeToTextFormat(text, fmt, time, NULL, shortForm ? KXTIMETEXT_SHORT : 0);
-}
-static __inline int KxNanoTimeToTextEx(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, DWORD flags) {
-  return KxNanoTimeToTextFormat(text, fmt, time, NULL, flags);
-}
-static __inline LONGLONG KxTextToNanoTimeToken(const WCHAR* text, const KXPOSFMT* fmt, BOOL shortForm,
-                                               const WCHAR** end) {
-  return KxTextToNanoTimeToken2(text, fmt, 0, 0, 0, shortForm ? KXTIMETEXT_SHORT : 0, end);
-}
-static __inline LONGLONG KxTextToNanoTimeTokenEx(const WCHAR* text, const KXPOSFMT* fmt, BOOL shortForm,
-                                                 LONGLONG defaultTime, LONGLONG minTime, LONGLONG maxTime,
-                                                 const WCHAR** end) {
-  return KxTextToNanoTimeToken2(text, fmt, defaultTime, minTime, maxTime,
-                                shortForm ? (KXTIMETEXT_BOUNDED | KXTIMETEXT_SHORT) : KXTIMETEXT_BOUNDED, end);
-}
-static __inline LONGLONG KxTextToTicks(const WCHAR* text, const KXPOSFMT* fmt, int base, DWORD tickDivisor) {
-  return KxTextToMeasuresBeatsTicks(text, fmt, base, tickDivisor, NULL, NULL, NULL);
-}
+/* KxNanoTimeToTextFormat with the code's own format string: the short one
+ * when shortForm is non-zero (flags KXTIMETEXT_SHORT), else the long one. */
+KX_EXTERN_C int KXAPI KxNanoTimeToText(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, BOOL shortForm);
+/* The same with flags passed on unchanged (KXTIMETEXT_SHORT picks the short
+ * string). */
+KX_EXTERN_C int KXAPI KxNanoTimeToTextEx(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, DWORD flags);
+/* KxTextToNanoTimeToken2 with default and limits 0 and flags
+ * KXTIMETEXT_SHORT when shortForm is non-zero, else 0. */
+KX_EXTERN_C LONGLONG KXAPI KxTextToNanoTimeToken(const WCHAR* text, const KXPOSFMT* fmt, BOOL shortForm,
+                                                 const WCHAR** end);
+/* KxTextToNanoTimeToken2 with KXTIMETEXT_BOUNDED (and KXTIMETEXT_SHORT when
+ * shortForm is non-zero). */
+KX_EXTERN_C LONGLONG KXAPI KxTextToNanoTimeTokenEx(const WCHAR* text, const KXPOSFMT* fmt, BOOL shortForm,
+                                                   LONGLONG defaultTime, LONGLONG minTime, LONGLONG maxTime,
+                                                   const WCHAR** end);
+/* KxTextToMeasuresBeatsTicks without the outputs. */
+KX_EXTERN_C LONGLONG KXAPI KxTextToTicks(const WCHAR* text, const KXPOSFMT* fmt, int base, DWORD tickDivisor);
 
 #endif /* KX_TIMETEXT_H */
