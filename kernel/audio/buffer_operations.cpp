@@ -275,9 +275,15 @@ int32_t FillWithSample(const WaveFormat& dstFormat, void* dst, const WaveFormat&
   const uint32_t dt = SampleTypeOf(dstFormat), st = SampleTypeOf(sampleFormat);
   auto* d = static_cast<uint8_t*>(dst);
   if (dt == st && dt != kUnknown) {
+    // The sample frame's own bytes (never more than its nBlockAlign), then
+    // silence for the channels it does not have; frame 0 is repeated.
     const size_t frame = dstFormat.nBlockAlign;
+    if (frame == 0) return kOk;
     if (!Addressable(frames, frame)) return kFail;
-    for (uint32_t i = 0; i < frames; ++i) std::memcpy(d + i * frame, sampleFrame, frame);
+    const size_t given = sampleFormat.nBlockAlign < frame ? sampleFormat.nBlockAlign : frame;
+    std::memmove(d, sampleFrame, given);
+    std::memset(d + given, dt == kPcm8 ? 0x80 : 0, frame - given);
+    for (uint32_t i = 1; i < frames; ++i) std::memcpy(d + i * frame, d, frame);
     return kOk;
   }
   if (!FillConverts(st, dt)) return FillSilence(dstFormat, dst, frames);

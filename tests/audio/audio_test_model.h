@@ -4,6 +4,10 @@
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -186,6 +190,46 @@ class Guarded {
   std::vector<uint8_t> store_;
   uint8_t* data_;
   size_t size_;
+};
+
+// Bytes that end where a no-access page begins: reading one byte past them
+// faults.
+class PageEnd {
+ public:
+  explicit PageEnd(size_t size) {
+#if defined(_WIN32)
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    page_ = si.dwPageSize;
+    base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    if (base_ && !VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old)) Release();
+#else
+    page_ = size_t(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    if (base_ && mprotect(base_ + page_, page_, PROT_NONE) != 0) Release();
+#endif
+    if (base_ && size <= page_) data_ = base_ + page_ - size;
+  }
+  ~PageEnd() { Release(); }
+  PageEnd(const PageEnd&) = delete;
+  PageEnd& operator=(const PageEnd&) = delete;
+  uint8_t* data() const { return data_; }  // null when the pages could not be made
+
+ private:
+  void Release() {
+    if (!base_) return;
+#if defined(_WIN32)
+    VirtualFree(base_, 0, MEM_RELEASE);
+#else
+    munmap(base_, 2 * page_);
+#endif
+    base_ = data_ = nullptr;
+  }
+  size_t page_ = 0;
+  uint8_t* base_ = nullptr;
+  uint8_t* data_ = nullptr;
 };
 
 }  // namespace audiotest
