@@ -147,11 +147,27 @@ KX_SSE2_INLINE __m128i IntGain4(__m128i v, __m128d gain) {
   return _mm_unpacklo_epi64(lo, hi);
 }
 
-// ToFloat of four integer values, times the gain unless Unity.
-template <uint32_t S, bool Unity>
+// ToFloat of four 32-bit lanes holding values of Bits bits (or a 16-bit
+// value in the upper half: Bits 32), times the gain unless Unity.
+template <int Bits, bool Unity>
 KX_SSE2_INLINE __m128 ToFloat4(__m128i v, __m128 gain) {
-  const __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(float(1.0 / kFull<S>)));
+  const __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(float(1.0 / double(1u << (Bits - 1)))));
   return Unity ? x : _mm_mul_ps(x, gain);
+}
+
+// ToFloat of eight samples, times the gain unless Unity. 16-bit samples go
+// to the upper half of their lanes (v << 16, exact in a float), which saves
+// the sign extension.
+template <uint32_t S, bool Unity>
+KX_SSE2_INLINE EightF ToFloat8(const uint8_t* p, __m128 gain) {
+  if constexpr (S == kPcm16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero = _mm_setzero_si128();
+    return {ToFloat4<32, Unity>(_mm_unpacklo_epi16(zero, v), gain), ToFloat4<32, Unity>(_mm_unpackhi_epi16(zero, v), gain)};
+  } else {
+    const Eight v = LoadInts<S>(p);
+    constexpr int kBits = LayoutOf(S).width;
+    return {ToFloat4<kBits, Unity>(v.lo, gain), ToFloat4<kBits, Unity>(v.hi, gain)};
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -369,8 +369,7 @@ __attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2Body(uint8_t* d
     auto run = [&](auto unityTag) __attribute__((target("sse2"), always_inline)) {
       constexpr bool kUnity = decltype(unityTag)::value;
       Run<db, sb>(d, s, n, [gain](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
-        const Eight v = LoadInts<S>(i);
-        StoreFloats(o, {ToFloat4<S, kUnity>(v.lo, gain), ToFloat4<S, kUnity>(v.hi, gain)});
+        StoreFloats(o, ToFloat8<S, kUnity>(i, gain));
       });
     };
     if (unity) run(std::true_type());
