@@ -83,8 +83,10 @@ void KX_KERNEL_CALL X87FromFloat(void* dst, const void* src, uint32_t n, float g
 
 // A SIMD variant's body (noinline) run under the state of the rules: the
 // x87 control word for its scalar parts, the SSE control register for its
-// vector parts.
-using KernelBody = void (*)(void* dst, const void* src, uint32_t n, float gain);
+// vector parts. The gain is passed by address: a compiler may pass a float
+// of a function of its own in a vector register, which the caller (baseline
+// code) has not got.
+using KernelBody = void (*)(void* dst, const void* src, uint32_t n, const float& gain);
 template <KernelBody Body>
 void KX_KERNEL_CALL UnderRuleState(void* dst, const void* src, uint32_t n, float gain) {
   ScopedX87 fpu;
@@ -169,7 +171,7 @@ __attribute__((always_inline)) inline void FromFloat(void* dst, const void* src,
 
 template <uint32_t D>
 __attribute__((target("mmx,sse"), noinline)) KX_SIMD_ENTRY void SseFromFloat32(void* dst, const void* src, uint32_t n,
-                                                                               float gain) {
+                                                                               const float& gain) {
   FromFloat<D, kFloat32, SseFromFloat32Run<D>>(dst, src, n, gain);
 }
 
@@ -211,7 +213,7 @@ __attribute__((target("sse2"))) size_t Sse2FromFloat64Groups(uint8_t* d, const d
 
 template <uint32_t D>
 __attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2FromFloat64(void* dst, const void* src, uint32_t n,
-                                                                             float gain) {
+                                                                             const float& gain) {
   FromFloat<D, kFloat64, Sse2FromFloat64Groups<D>>(dst, src, n, gain);
 }
 
@@ -319,12 +321,12 @@ __attribute__((always_inline)) inline void Pcm16ToFloat(void* dst, const void* s
 }
 
 __attribute__((target("mmx,sse"), noinline)) KX_SIMD_ENTRY void SseFloat32FromPcm16(void* dst, const void* src,
-                                                                                    uint32_t n, float gain) {
+                                                                                    uint32_t n, const float& gain) {
   Pcm16ToFloat<kFloat32, SseFloat32Groups>(dst, src, n, gain);
 }
 
 __attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2Float64FromPcm16(void* dst, const void* src,
-                                                                                  uint32_t n, float gain) {
+                                                                                  uint32_t n, const float& gain) {
   Pcm16ToFloat<kFloat64, Sse2Groups<double>>(dst, src, n, gain);
 }
 
