@@ -192,6 +192,31 @@ class Guarded {
   size_t size_;
 };
 
+// The calling thread's x87 control word.
+inline unsigned short X87ControlWord() {
+  unsigned short cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+inline void SetX87ControlWord(unsigned short cw) { asm volatile("fldcw %0" : : "m"(cw)); }
+
+// Control words a caller may have set, which no result may depend on:
+// precision 64, 53 and 24 bits, rounding down and toward zero.
+constexpr unsigned short kCallerX87[] = {0x037F, 0x027F, 0x007F, 0x077F, 0x0F7F};
+// The state the rules are computed in.
+constexpr unsigned short kDefaultX87 = 0x037F;
+
+// Runs f with the x87 control word cw; true when f left cw as it was.
+template <class F>
+bool UnderX87(unsigned short cw, F f) {
+  const unsigned short saved = X87ControlWord();
+  SetX87ControlWord(cw);
+  f();
+  const unsigned short after = X87ControlWord();
+  SetX87ControlWord(saved);
+  return after == cw;
+}
+
 // Bytes that end where a no-access page begins: reading one byte past them
 // faults.
 class PageEnd {

@@ -244,6 +244,42 @@ TEST(FillWithSample, ReadsNoMoreThanAShortFrameOfTheSameType) {
   }
 }
 
+// The mixes and means sum on the ToFloat scale in the precision and rounding
+// of the rules, whatever the caller's x87 control word, and hand it back.
+TEST(ChannelMixes, AreExactUnderEveryCallerControlWord) {
+  const int32_t loud[4] = {INT32_MAX, INT32_MIN + 3, 0x12345679, -0x0FEDCBA7};
+  const float quiet[4] = {0.1f, 0.2f, 1e-30f, -3.0000002f};
+  const uint8_t pcm24[12] = {0x01, 0x02, 0x73, 0xFF, 0xFF, 0x80, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00};
+  struct Case {
+    const char* what;
+    WAVEFORMATEX f;
+    const void* in;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {"32-bit", Fmt(1, 32, 2), loud, sizeof(loud)},
+      {"float", Fmt(3, 32, 2), quiet, sizeof(quiet)},
+      {"24-bit", Fmt(1, 24, 2), pcm24, sizeof(pcm24)},
+  };
+  for (const Case& c : cases)
+    for (int op = 0; op < 3; ++op) {
+      auto run = [&](unsigned short cw, std::vector<uint8_t>& out) {
+        out.assign(c.bytes, 0x5A);
+        return UnderX87(cw, [&] {
+          if (op == 0) KxAudio_ChannelChange(out.data(), 1, c.in, &c.f, 2);
+          else if (op == 1) KxAudio_ChannelChangeAvg(out.data(), 1, c.in, &c.f, 2);
+          else KxAudio_MonoChannel(out.data(), c.in, &c.f, 2);
+        });
+      };
+      std::vector<uint8_t> want, got;
+      ASSERT_TRUE(run(kDefaultX87, want));
+      for (unsigned short cw : kCallerX87) {
+        EXPECT_TRUE(run(cw, got)) << c.what << " op " << op << " changed the control word " << std::hex << cw;
+        EXPECT_EQ(got, want) << c.what << " op " << op << " control word " << std::hex << cw;
+      }
+    }
+}
+
 TEST(ExtractChannel, CopiesOneChannelIntoAMonoBuffer) {
   const int16_t src[6] = {1, 2, 3, 4, 5, 6};
   WAVEFORMATEX f = Fmt(1, 16, 3);

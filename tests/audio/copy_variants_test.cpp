@@ -147,7 +147,6 @@ TEST(CopyVariants, LargeOverloadsSaturateInEveryVariant) {
 
 __attribute__((target("sse"))) unsigned GetMxcsr() { return _mm_getcsr(); }
 __attribute__((target("sse"))) void SetMxcsr(unsigned v) { _mm_setcsr(v); }
-unsigned short GetX87() { unsigned short cw; asm volatile("fnstcw %0" : "=m"(cw)); return cw; }
 
 // The variants leave the caller's control state as they found it, and a
 // caller's flush-to-zero does not change their results.
@@ -155,7 +154,7 @@ TEST(CopyVariants, ControlStateIsTheCallersBeforeAndAfter) {
   if (!CpuHas(bit_SSE2)) GTEST_SKIP() << "no SSE2";
   const unsigned saved = GetMxcsr();
   SetMxcsr(saved | 0x8040);
-  const unsigned short cw = GetX87();
+  const unsigned short cw = X87ControlWord();
   alignas(16) int16_t src[32];
   for (int i = 0; i < 32; ++i) src[i] = int16_t(i * 1000 - 16000);
   for (Pair p : {Pair{KX_ST_FLOAT32, KX_ST_PCM16}, Pair{KX_ST_FLOAT64, KX_ST_PCM16}, Pair{KX_ST_PCM16, KX_ST_FLOAT32}}) {
@@ -168,13 +167,11 @@ TEST(CopyVariants, ControlStateIsTheCallersBeforeAndAfter) {
       f(got, src, 16, gain);
       EXPECT_EQ(memcmp(got, want, 16 * Desc(p.dst).bytes), 0) << Desc(p.dst).name << " " << Name(v);
       EXPECT_EQ(GetMxcsr() & ~0x3Fu, (saved | 0x8040) & ~0x3Fu) << Name(v);  // control bits; flags may rise
-      EXPECT_EQ(GetX87(), cw) << Name(v);
+      EXPECT_EQ(X87ControlWord(), cw) << Name(v);
     }
   }
   SetMxcsr(saved);
 }
-
-void SetX87(unsigned short cw) { asm volatile("fldcw %0" : : "m"(cw)); }
 
 // The floating-point state of a caller: an x87 control word and, with SSE,
 // an SSE control register.
@@ -187,7 +184,7 @@ struct CallerState {
 // and denormals-are-zero with every rounding mode.
 std::vector<CallerState> CallerStates() {
   std::vector<CallerState> out;
-  for (unsigned short cw : {0x037F, 0x027F, 0x007F, 0x077F, 0x0F7F})
+  for (unsigned short cw : kCallerX87)
     for (unsigned csr : {0x1F80u, 0x9FC0u, 0xBFC0u, 0xDFC0u, 0xFFC0u}) out.push_back({cw, csr});
   return out;
 }
@@ -197,16 +194,16 @@ std::vector<CallerState> CallerStates() {
 std::vector<uint8_t> RunUnder(const CallerState* state, ka::FormatCopyFn f, const TypeDesc& dd, const TypeDesc& sd,
                               const std::vector<uint8_t>& src, size_t offset, bool inPlace, float gain, bool* kept) {
   const bool sse = CpuHas(bit_SSE);
-  const unsigned short savedX87 = GetX87();
+  const unsigned short savedX87 = X87ControlWord();
   const unsigned savedCsr = sse ? GetMxcsr() : 0;
-  const CallerState use = state ? *state : CallerState{0x037F, 0x1F80};
-  SetX87(use.x87);
+  const CallerState use = state ? *state : CallerState{kDefaultX87, 0x1F80};
+  SetX87ControlWord(use.x87);
   if (sse) SetMxcsr(use.mxcsr);
   bool guards = false;
   std::vector<uint8_t> out = RunKernel(f, dd, sd, src, offset, (offset * 5 + 3) % 16, inPlace, gain, &guards);
-  const unsigned short afterX87 = GetX87();
+  const unsigned short afterX87 = X87ControlWord();
   const unsigned afterCsr = sse ? GetMxcsr() : 0;
-  SetX87(savedX87);
+  SetX87ControlWord(savedX87);
   if (sse) SetMxcsr(savedCsr);
   *kept = guards && afterX87 == use.x87 && (!sse || afterCsr == use.mxcsr);
   return out;
