@@ -40,22 +40,43 @@ struct EightF {
 // a slot as its 32 bits).
 // ---------------------------------------------------------------------------
 
-// Four packed 24-bit samples (12 bytes in the low part of v) as 32-bit
-// lanes, sign-extended: each sample is moved into the upper three bytes of
-// its lane and shifted down arithmetically.
-KX_SSE2_INLINE __m128i Unpack24(__m128i v) {
-  const __m128i ab = _mm_unpacklo_epi32(_mm_slli_si128(v, 1), _mm_srli_si128(v, 2));
-  const __m128i cd = _mm_unpacklo_epi32(_mm_srli_si128(v, 5), _mm_srli_si128(v, 8));
-  return _mm_srai_epi32(_mm_unpacklo_epi64(ab, cd), 8);
+// Bytes a group of eight samples of type T may read past its own: packed
+// 24-bit samples are read as four bytes each, each read overlapping the next
+// sample. The run keeps these reads inside the source.
+template <uint32_t T>
+constexpr size_t kOverRead = T == kPcm24 ? 1 : 0;
+// Bytes a group of eight packed 24-bit samples written from a wider source
+// may write past its own: two, which lie before the next group's source
+// also in place. From a source of the same size the writes are exact.
+template <uint32_t D, uint32_t S>
+constexpr size_t kOverWrite = D == kPcm24 && LayoutOf(S).bytes > 3 ? 2 : 0;
+
+// Four packed 24-bit samples at p as 32-bit lanes, sign-extended (each read
+// with the byte after it, which the shifts drop).
+KX_SSE2_INLINE __m128i Load24x4(const uint8_t* p) {
+  const __m128i ab = _mm_unpacklo_epi32(_mm_loadu_si32(p), _mm_loadu_si32(p + 3));
+  const __m128i cd = _mm_unpacklo_epi32(_mm_loadu_si32(p + 6), _mm_loadu_si32(p + 9));
+  return _mm_srai_epi32(_mm_slli_epi32(_mm_unpacklo_epi64(ab, cd), 8), 8);
 }
 
-// Four 32-bit lanes as four packed 24-bit samples in the low 12 bytes.
-KX_SSE2_INLINE __m128i Pack24(__m128i v) {
+// Four 32-bit lanes as four packed 24-bit samples at p, written as two
+// eight-byte halves of two samples each; the first half's two bytes after
+// its samples are covered by the second, the second's by the next call
+// unless Last, which writes the last six bytes exactly.
+template <bool Last>
+KX_SSE2_INLINE void Store24x4(uint8_t* p, __m128i v) {
   const __m128i low24 = _mm_set1_epi64x(0x0000000000FFFFFFll), next24 = _mm_set1_epi64x(0x0000FFFFFF000000ll);
-  // In each 64-bit half: the first sample's three bytes, then the second's.
-  const __m128i halves = _mm_or_si128(_mm_and_si128(v, low24), _mm_and_si128(_mm_srli_epi64(v, 8), next24));
-  const __m128i lowHalf = _mm_set_epi32(0, 0, -1, -1);
-  return _mm_or_si128(_mm_and_si128(halves, lowHalf), _mm_srli_si128(_mm_andnot_si128(lowHalf, halves), 2));
+  const __m128i pairs = _mm_or_si128(_mm_and_si128(v, low24), _mm_and_si128(_mm_srli_epi64(v, 8), next24));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pairs);
+  const __m128i second = _mm_unpackhi_epi64(pairs, pairs);
+  if constexpr (Last) {
+    const uint32_t four = uint32_t(_mm_cvtsi128_si32(second));
+    const uint16_t two = uint16_t(_mm_extract_epi16(second, 2));
+    std::memcpy(p + 6, &four, 4);
+    std::memcpy(p + 10, &two, 2);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 6), second);
+  }
 }
 
 template <uint32_t T>
@@ -64,9 +85,7 @@ KX_SSE2_INLINE Eight LoadInts(const uint8_t* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return {_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16), _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)};
   } else if constexpr (T == kPcm24) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
-    return {Unpack24(a), Unpack24(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)))};
+    return {Load24x4(p), Load24x4(p + 12)};
   } else {
     static_assert(LayoutOf(T).bytes == 4 && !LayoutOf(T).bigEndian && !LayoutOf(T).isFloat, "32-bit integers");
     return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
@@ -75,15 +94,14 @@ KX_SSE2_INLINE Eight LoadInts(const uint8_t* p) {
 }
 
 // Stores eight values already within the type's range (16 bits: saturated
-// here).
-template <uint32_t T>
+// here); Over: bytes it may write past them (kOverWrite).
+template <uint32_t T, size_t Over = 0>
 KX_SSE2_INLINE void StoreInts(uint8_t* p, Eight v) {
   if constexpr (T == kPcm16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(v.lo, v.hi));
   } else if constexpr (T == kPcm24) {
-    const __m128i a = Pack24(v.lo), b = Pack24(v.hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(a, _mm_slli_si128(b, 12)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm_srli_si128(b, 4));
+    Store24x4<false>(p, v.lo);
+    Store24x4<Over == 0>(p + 12, v.hi);
   } else {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v.lo);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v.hi);
@@ -171,26 +189,34 @@ KX_SSE2_INLINE EightF ToFloat8(const uint8_t* p, __m128 gain) {
 }
 
 // ---------------------------------------------------------------------------
-// A run: groups of eight, and the last samples through a zero-filled group
-// on the stack (so that nothing is read or written past the buffers).
-// Each group reads all of its source before it writes, so that a
-// destination no wider than its source may be the source.
+// A run: groups of eight while their accesses (with the overlapping ones of
+// kOverRead and kOverWrite) stay inside the buffers, then the last samples
+// through zero-filled groups on the stack. Each group reads all of its
+// source before it writes, and writes nothing of the next group's source,
+// so that a destination no wider than its source may be the source.
 // ---------------------------------------------------------------------------
 
-template <size_t DB, size_t SB, class Group>
+template <uint32_t D, uint32_t S, class Group>
 KX_SSE2_INLINE void Run(uint8_t* d, const uint8_t* s, size_t n, Group group) {
+  constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
+  // Samples after a group that its reads or writes reach into.
+  constexpr size_t readReach = (kOverRead<S> + sb - 1) / sb, writeReach = (kOverWrite<D, S> + db - 1) / db;
+  constexpr size_t reach = readReach > writeReach ? readReach : writeReach;
+  const size_t bulk = n > reach ? n - reach : 0;
   size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    group(d + i * DB, s + i * SB);
-    group(d + (i + 8) * DB, s + (i + 8) * SB);
+  for (; i + 16 <= bulk; i += 16) {
+    group(d + i * db, s + i * sb);
+    group(d + (i + 8) * db, s + (i + 8) * sb);
   }
-  for (; i + 8 <= n; i += 8) group(d + i * DB, s + i * SB);
-  if (i < n) {
-    alignas(16) uint8_t in[8 * SB] = {};
-    alignas(16) uint8_t out[8 * DB];
-    std::memcpy(in, s + i * SB, (n - i) * SB);
+  for (; i + 8 <= bulk; i += 8) group(d + i * db, s + i * sb);
+  while (i < n) {
+    const size_t k = n - i < 8 ? n - i : 8;
+    alignas(16) uint8_t in[8 * sb + kOverRead<S>] = {};
+    alignas(16) uint8_t out[8 * db + kOverWrite<D, S>];
+    std::memcpy(in, s + i * sb, k * sb);
     group(out, in);
-    std::memcpy(d + i * DB, out, (n - i) * DB);
+    std::memcpy(d + i * db, out, k * db);
+    i += k;
   }
 }
 

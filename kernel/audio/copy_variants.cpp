@@ -351,26 +351,25 @@ template <uint32_t D, uint32_t S>
 __attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2Body(uint8_t* d, const uint8_t* s, size_t n,
                                                                        uint32_t gainBits) {
   using namespace sse2;
-  constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
   const bool unity = gainBits == 0x3F800000u;
   const __m128 gain = _mm_castsi128_ps(_mm_set1_epi32(int32_t(gainBits)));
   if constexpr (S == kFloat32) {
     if (unity) {
-      Run<db, sb>(d, s, n, [](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+      Run<D, S>(d, s, n, [](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
         const EightF x = LoadFloats(i);
-        StoreInts<D>(o, {FromFloat4<D>(x.lo), FromFloat4<D>(x.hi)});
+        StoreInts<D, kOverWrite<D, S>>(o, {FromFloat4<D>(x.lo), FromFloat4<D>(x.hi)});
       });
     } else {
       const __m128d g = _mm_mul_pd(_mm_cvtps_pd(gain), _mm_set1_pd(kFull<D>));  // exact: a power of two
-      Run<db, sb>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+      Run<D, S>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
         const EightF x = LoadFloats(i);
-        StoreInts<D>(o, {FromFloatGain4<D>(x.lo, g), FromFloatGain4<D>(x.hi, g)});
+        StoreInts<D, kOverWrite<D, S>>(o, {FromFloatGain4<D>(x.lo, g), FromFloatGain4<D>(x.hi, g)});
       });
     }
   } else if constexpr (D == kFloat32) {
     auto run = [&](auto unityTag) __attribute__((target("sse2"), always_inline)) {
       constexpr bool kUnity = decltype(unityTag)::value;
-      Run<db, sb>(d, s, n, [gain](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+      Run<D, S>(d, s, n, [gain](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
         StoreFloats(o, ToFloat8<S, kUnity>(i, gain));
       });
     };
@@ -379,7 +378,7 @@ __attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2Body(uint8_t* d
   } else {
     static_assert(D == S, "an integer copy with a gain");
     const __m128d g = _mm_cvtps_pd(gain);
-    Run<db, sb>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+    Run<D, S>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
       const Eight v = LoadInts<S>(i);
       StoreInts<D>(o, {IntGain4<D>(v.lo, g), IntGain4<D>(v.hi, g)});
     });
