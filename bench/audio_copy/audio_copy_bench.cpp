@@ -58,12 +58,13 @@ double Now() {
   return double(t.QuadPart) / double(freq.QuadPart);
 }
 
-// Best seconds per call of fn over enough repetitions to fill ~40 ms, best
-// of several rounds.
+// Best seconds per call of fn over rounds of repetitions (about 1 ms each
+// for the cache-resident buffer), best of many rounds, so that the other
+// work of a shared machine rarely decides a figure.
 template <class Fn>
 double Measure(size_t samples, Fn fn) {
   int reps = samples >= (1u << 20) ? 1 : int((1u << 22) / samples);
-  const int rounds = samples >= (1u << 20) ? 3 : 7;
+  const int rounds = samples >= (1u << 20) ? 3 : 31;
   double best = 1e30;
   for (int r = 0; r < rounds; ++r) {
     const double t0 = Now();
@@ -120,17 +121,24 @@ int wmain() {
       for (size_t i = 0; i < total * sb; ++i) src[i] = uint8_t(rng());
     }
     for (size_t n : kSizes) {
-      const double copy = Measure(n, [&] { std::memcpy(dst, src, n * std::max(db, sb)); });
-      Result best{&c, "", 1e30};
+      // The floor before and after the variants, the better of the two.
+      auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * std::max(db, sb)); }); };
+      double copy = floor();
+      struct Timed { ka::Variant v; double t; };
+      std::vector<Timed> timed;
       for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
         ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, v);
         if (!f) continue;
         if (v == ka::Variant::kSse && !(cpu & 0x20)) continue;
         if (v == ka::Variant::kSse2 && !(cpu & 0x40)) continue;
-        const double t = Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); });
-        std::printf("%-28s %-6s %10u %12.1f %12.1f %9.2f\n", c.name, ImplName(v), unsigned(n), n / t / 1e6,
-                    n / copy / 1e6, t / copy);
-        if (t / copy < best.ratio) best = {&c, ImplName(v), t / copy};
+        timed.push_back({v, Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); })});
+      }
+      copy = std::min(copy, floor());
+      Result best{&c, "", 1e30};
+      for (const Timed& m : timed) {
+        std::printf("%-28s %-6s %10u %12.1f %12.1f %9.2f\n", c.name, ImplName(m.v), unsigned(n), n / m.t / 1e6,
+                    n / copy / 1e6, m.t / copy);
+        if (m.t / copy < best.ratio) best = {&c, ImplName(m.v), m.t / copy};
       }
       if (n == kCacheResident && c.target > 0) targets.push_back(best);
     }

@@ -141,11 +141,17 @@ KX_SSE2_INLINE __m128i FromFloat4(__m128 x) {
 }
 
 // FromFloat / FromFloat32 of two doubles already scaled to the integer
-// range, into the low two lanes: clipped (NaN to the low limit), truncated.
+// range, into the low two lanes: clipped (NaN to the low limit), truncated;
+// 16-bit lanes are limited by the pack of StoreInts.
 template <uint32_t D>
 KX_SSE2_INLINE __m128i FromScaled2(__m128d y) {
-  y = _mm_max_pd(y, _mm_set1_pd(-kFull<D>));
-  return _mm_cvttpd_epi32(_mm_min_pd(y, _mm_set1_pd(kFull<D> - 1)));
+  if constexpr (D == kPcm16) {
+    // As FromFloat4: the low limit, NaN and 0x80000000 saturate in the pack.
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_set1_pd(kFull<D> - 1), y));
+  } else {
+    y = _mm_max_pd(y, _mm_set1_pd(-kFull<D>));
+    return _mm_cvttpd_epi32(_mm_min_pd(y, _mm_set1_pd(kFull<D> - 1)));
+  }
 }
 
 // Four floats times the gain into the integer type, in double lanes.
