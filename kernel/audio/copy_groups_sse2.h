@@ -227,3 +227,5 @@ KX_SSE2_INLINE void Run(uint8_t* d, const uint8_t* s, size_t n, Group group) {
 }
 
 }  // namespace kx::audio::sse2
+
+#undef KX_SSE2_INLINE
