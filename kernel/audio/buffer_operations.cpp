@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "float_state.h"
 #include "format_copy_kernels.h"
 #include "sample_layout.h"
 
@@ -102,7 +103,8 @@ void AveragePcm8(uint8_t* d, const uint8_t* s, uint32_t channels, uint32_t slot,
   }
 }
 
-bool MixDownByType(uint32_t type, uint8_t* d, const uint8_t* s, uint32_t channels, uint32_t slot, uint32_t frames,
+// Runs in a ScopedX87 (see MixDownByType).
+__attribute__((noinline)) bool MixDownBody(uint32_t type, uint8_t* d, const uint8_t* s, uint32_t channels, uint32_t slot, uint32_t frames,
                    bool average) {
   switch (type) {
     case kPcm8:
@@ -122,6 +124,13 @@ bool MixDownByType(uint32_t type, uint8_t* d, const uint8_t* s, uint32_t channel
   }
 }
 
+// A mix-down under the floating-point state of the rules.
+bool MixDownByType(uint32_t type, uint8_t* d, const uint8_t* s, uint32_t channels, uint32_t slot, uint32_t frames,
+                   bool average) {
+  ScopedX87 fpu;
+  return MixDownBody(type, d, s, channels, slot, frames, average);
+}
+
 // ---------------------------------------------------------------------------
 // The mean of a frame written into all of its channels.
 // ---------------------------------------------------------------------------
@@ -135,6 +144,18 @@ void ForEachFrameMean(uint8_t* d, const uint8_t* s, uint32_t channels, uint32_t 
     mean(value, s);
     for (uint32_t c = 0; c < channels; ++c) std::memcpy(d + c * slot, value, moved);
   }
+}
+
+// The mean of each frame on the ToFloat scale, stored by the type's rule into
+// all of its channels. Runs in a ScopedX87.
+template <uint32_t T>
+__attribute__((noinline)) void MeanOfFloats(uint8_t* d, const uint8_t* s, uint32_t channels, uint32_t slot,
+                                            uint32_t frames) {
+  ForEachFrameMean(d, s, channels, slot, LayoutOf(T).bytes, frames, [&](uint8_t* v, const uint8_t* p) {
+    long double sum = 0;
+    for (uint32_t c = 0; c < channels; ++c) sum += ToFloat<T>(p + c * slot);
+    StoreFloat<T>(v, double(sum / channels));
+  });
 }
 
 // The pairs that a fill with a sample frame converts; the rest fills with
@@ -275,9 +296,15 @@ int32_t FillWithSample(const WaveFormat& dstFormat, void* dst, const WaveFormat&
   const uint32_t dt = SampleTypeOf(dstFormat), st = SampleTypeOf(sampleFormat);
   auto* d = static_cast<uint8_t*>(dst);
   if (dt == st && dt != kUnknown) {
+    // The sample frame's own bytes (never more than its nBlockAlign), then
+    // silence for the channels it does not have; frame 0 is repeated.
     const size_t frame = dstFormat.nBlockAlign;
+    if (frame == 0) return kOk;
     if (!Addressable(frames, frame)) return kFail;
-    for (uint32_t i = 0; i < frames; ++i) std::memcpy(d + i * frame, sampleFrame, frame);
+    const size_t given = sampleFormat.nBlockAlign < frame ? sampleFormat.nBlockAlign : frame;
+    std::memmove(d, sampleFrame, given);
+    std::memset(d + given, dt == kPcm8 ? 0x80 : 0, frame - given);
+    for (uint32_t i = 1; i < frames; ++i) std::memcpy(d + i * frame, d, frame);
     return kOk;
   }
   if (!FillConverts(st, dt)) return FillSilence(dstFormat, dst, frames);
@@ -337,20 +364,16 @@ int32_t MonoChannel(void* dst, const void* src, const WaveFormat& f, uint32_t fr
         WriteInt<kPcm32>(v, int32_t(sum / int64_t(n)));
       });
       break;
-    case kPcm24:
-      ForEachFrameMean(d, s, n, slot, 3, frames, [&](uint8_t* v, const uint8_t* p) {
-        long double sum = 0;
-        for (uint32_t c = 0; c < n; ++c) sum += ToFloat<kPcm24>(p + c * slot);
-        StoreFloat<kPcm24>(v, double(sum / n));
-      });
+    case kPcm24: {
+      ScopedX87 fpu;
+      MeanOfFloats<kPcm24>(d, s, n, slot, frames);
       break;
-    case kFloat32:
-      ForEachFrameMean(d, s, n, slot, 4, frames, [&](uint8_t* v, const uint8_t* p) {
-        long double sum = 0;
-        for (uint32_t c = 0; c < n; ++c) sum += ToFloat<kFloat32>(p + c * slot);
-        StoreFloat<kFloat32>(v, double(sum / n));
-      });
+    }
+    case kFloat32: {
+      ScopedX87 fpu;
+      MeanOfFloats<kFloat32>(d, s, n, slot, frames);
       break;
+    }
     default: return kFail;
   }
   return kOk;

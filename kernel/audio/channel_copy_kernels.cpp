@@ -3,10 +3,22 @@
 // destination sample comes from one source sample.
 #include "channel_copy_kernels.h"
 
+#include "float_state.h"
 #include "rule_table.h"
 
 namespace kx::audio {
 namespace {
+
+template <uint32_t D, uint32_t S, char Rule>
+__attribute__((noinline)) void ChannelRun(uint8_t* d, ptrdiff_t dstep, const uint8_t* s, ptrdiff_t sstep,
+                                          uint32_t frames) {
+  constexpr ptrdiff_t db = LayoutOf(D).bytes;
+  for (uint32_t i = 0; i < frames; ++i, d += dstep, s += sstep) {
+    if constexpr (Rule == '=' && D == S) std::memcpy(d, s, db);
+    else if constexpr (Rule == 'F') ConvertFloat<D, S>(d, s);
+    else ConvertExact<D, S>(d, s);
+  }
+}
 
 template <uint32_t D, uint32_t S, char Rule>
 void KX_KERNEL_CALL ChannelKernel(void* dst, int32_t dstChannels, int32_t dstChannel, const void* src,
@@ -19,10 +31,12 @@ void KX_KERNEL_CALL ChannelKernel(void* dst, int32_t dstChannels, int32_t dstCha
     // In-place guard: a channel copied onto itself into a wider frame.
     if (d == s && dstChannels > srcChannels) return;
   }
-  for (uint32_t i = 0; i < frames; ++i, d += dstep, s += sstep) {
-    if constexpr (Rule == '=' && D == S) std::memcpy(d, s, db);
-    else if constexpr (Rule == 'F') ConvertFloat<D, S>(d, s);
-    else ConvertExact<D, S>(d, s);
+  if constexpr (Rule == 'F') {
+    // Floating-point work under the state of the rules.
+    ScopedX87 fpu;
+    ChannelRun<D, S, Rule>(d, dstep, s, sstep, frames);
+  } else {
+    ChannelRun<D, S, Rule>(d, dstep, s, sstep, frames);
   }
 }
 

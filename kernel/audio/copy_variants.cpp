@@ -1,20 +1,23 @@
 // Processor-specific variants of the format-copy kernels for the pairs
-// between floats and 8/16/24-bit integers that dominate rendering and
-// reading, and the choice among them by processor class.
+// between floats and integers that dominate rendering and reading, and for
+// integer copies with a gain; and the choice among them by processor class.
 //
-// Every variant gives exactly the plain loop's values: the float-to-integer
-// variants work at unity gain, where scaling by a power of two is exact and
-// clipping before truncation equals the plain rule, and hand a gain to the
-// plain loop; the integer-to-float variants compute the one rounding of an
-// exact product, as the plain loop does, with the SSE control register set
-// to round-to-nearest without flushing denormals for the call. Scalar
-// prologues and tails use the plain per-sample conversion.
+// Every variant gives exactly the plain loop's values, whatever the
+// caller's floating-point state: each runs under the x87 control word and
+// the SSE control register its rule is computed in (float_state.h), set
+// once per call. The float-to-integer variants of the x87 unit and of SSE
+// work at unity gain, where scaling by a power of two is exact and clipping
+// before truncation equals the plain rule, and hand a gain to the plain
+// loop; the SSE2 variants are exact also with a gain where the product fits
+// a double (copy_groups_sse2.h). Scalar prologues and tails use the plain
+// per-sample conversion or a group on the stack.
 #include <mmintrin.h>
 #include <xmmintrin.h>
 #include <emmintrin.h>
 
 #include <type_traits>
 
+#include "copy_groups_sse2.h"
 #include "format_copy_kernels.h"
 
 namespace kx::audio {
@@ -44,12 +47,6 @@ bool Misaligned(const void* p, uintptr_t to) { return (reinterpret_cast<uintptr_
 // Floating-point unit with truncating rounding, two samples per step.
 // ---------------------------------------------------------------------------
 
-inline uint16_t X87ControlWord() {
-  uint16_t cw;
-  asm volatile("fnstcw %0" : "=m"(cw));
-  return cw;
-}
-inline void SetX87ControlWord(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }
 // Converts by the current rounding mode (truncation while the variant runs).
 inline int32_t X87Store(double y) {
   int32_t i;
@@ -57,18 +54,15 @@ inline int32_t X87Store(double y) {
   return i;
 }
 
+// Two samples per step under truncating rounding, the tail under rounding to
+// nearest. Runs in a ScopedX87 (see X87FromFloat).
 template <uint32_t D, uint32_t S>
-void KX_KERNEL_CALL X87FromFloat(void* dst, const void* src, uint32_t n, float gain) {
-  if (gain != 1.0f) return FormatKernel<D, S, 'F'>(dst, src, n, gain);
+__attribute__((noinline)) void X87FromFloatBody(uint8_t* d, const uint8_t* s, uint32_t n) {
   constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
-  auto* d = static_cast<uint8_t*>(dst);
-  auto* s = static_cast<const uint8_t*>(src);
   auto scaled = [](const uint8_t* p) {
     double y = ToFloat<S>(p) * kScale<D>;
     return !(y > kLow<D>) ? kLow<D> : y > kHigh<D> ? kHigh<D> : y;
   };
-  const uint16_t saved = X87ControlWord();
-  SetX87ControlWord(uint16_t(saved | 0x0F00));  // 64-bit precision, round toward zero
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     const double y0 = scaled(s + i * sb), y1 = scaled(s + (i + 1) * sb);
@@ -76,8 +70,28 @@ void KX_KERNEL_CALL X87FromFloat(void* dst, const void* src, uint32_t n, float g
     WriteInt<D>(d + i * db, v0);
     WriteInt<D>(d + (i + 1) * db, v1);
   }
-  SetX87ControlWord(saved);
+  ScopedX87::Set(kX87Nearest);
   for (; i < n; ++i) ConvertFloat<D, S>(d + i * db, s + i * sb);
+}
+
+template <uint32_t D, uint32_t S>
+void KX_KERNEL_CALL X87FromFloat(void* dst, const void* src, uint32_t n, float gain) {
+  if (!IsUnity(gain)) return FormatKernel<D, S, 'F'>(dst, src, n, gain);
+  ScopedX87 fpu(kX87TowardZero);
+  X87FromFloatBody<D, S>(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), n);
+}
+
+// A SIMD variant's body (noinline) run under the state of the rules: the
+// x87 control word for its scalar parts, the SSE control register for its
+// vector parts. The gain is passed by address: a compiler may pass a float
+// of a function of its own in a vector register, which the caller (baseline
+// code) has not got.
+using KernelBody = void (*)(void* dst, const void* src, uint32_t n, const float& gain);
+template <KernelBody Body>
+void KX_KERNEL_CALL UnderRuleState(void* dst, const void* src, uint32_t n, float gain) {
+  ScopedX87 fpu;
+  ScopedMxcsr csr;
+  Body(dst, src, n, gain);
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +158,7 @@ __attribute__((target("mmx,sse"))) size_t SseFromFloat32Run(uint8_t* d, const fl
 template <uint32_t D, uint32_t S, auto Groups>
 __attribute__((always_inline)) inline void FromFloat(void* dst, const void* src, uint32_t n, float gain) {
   using T = std::conditional_t<S == kFloat32, float, double>;
-  if (gain != 1.0f || Misaligned(src, sizeof(T))) return FormatKernel<D, S, 'F'>(dst, src, n, gain);
+  if (!IsUnity(gain) || Misaligned(src, sizeof(T))) return FormatKernel<D, S, 'F'>(dst, src, n, gain);
   constexpr size_t db = LayoutOf(D).bytes;
   auto* d = static_cast<uint8_t*>(dst);
   auto* s = static_cast<const T*>(src);
@@ -156,8 +170,8 @@ __attribute__((always_inline)) inline void FromFloat(void* dst, const void* src,
 }
 
 template <uint32_t D>
-__attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFromFloat32(void* dst, const void* src, uint32_t n,
-                                                                      float gain) {
+__attribute__((target("mmx,sse"), noinline)) KX_SIMD_ENTRY void SseFromFloat32(void* dst, const void* src, uint32_t n,
+                                                                               const float& gain) {
   FromFloat<D, kFloat32, SseFromFloat32Run<D>>(dst, src, n, gain);
 }
 
@@ -198,25 +212,14 @@ __attribute__((target("sse2"))) size_t Sse2FromFloat64Groups(uint8_t* d, const d
 }
 
 template <uint32_t D>
-__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2FromFloat64(void* dst, const void* src, uint32_t n,
-                                                                    float gain) {
+__attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2FromFloat64(void* dst, const void* src, uint32_t n,
+                                                                             const float& gain) {
   FromFloat<D, kFloat64, Sse2FromFloat64Groups<D>>(dst, src, n, gain);
 }
 
 // ---------------------------------------------------------------------------
 // 16 bits to float and double.
 // ---------------------------------------------------------------------------
-
-// The SSE control register for the call: exceptions masked, round to
-// nearest, no flush-to-zero, no denormals-are-zero.
-class ScopedMxcsr {
- public:
-  __attribute__((target("sse"))) ScopedMxcsr() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80); }
-  __attribute__((target("sse"))) ~ScopedMxcsr() { _mm_setcsr(saved_); }
-
- private:
-  unsigned saved_;
-};
 
 // Whole groups of four 16-bit samples into floats from sample i on (d + i
 // 16-byte aligned), times *gain unless Unity; returns the index after the
@@ -259,30 +262,8 @@ __attribute__((target("sse2"))) inline __m128i Widen4(const uint8_t* s) {
   return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
 }
 
-// Groups of four 16-bit samples into floats from sample i on (d + i 16-byte
-// aligned), sixteen per step; returns the index after the last group.
-template <bool Unity, bool Stream>
-__attribute__((target("sse2"))) size_t Sse2FloatGroups(float* d, const uint8_t* s, size_t i, size_t n,
-                                                       const float* gain) {
-  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), g = _mm_load1_ps(gain);
-  auto group = [](float* out, const uint8_t* in, __m128 scale, __m128 g) __attribute__((target("sse2"), always_inline)) {
-    __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(Widen4(in)), scale);
-    if (!Unity) x = _mm_mul_ps(x, g);
-    if (Stream) _mm_stream_ps(out, x);
-    else _mm_store_ps(out, x);
-  };
-  for (; i + 16 <= n; i += 16) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + 2 * i + 64), _MM_HINT_NTA);
-    group(d + i, s + 2 * i, scale, g);
-    group(d + i + 4, s + 2 * i + 8, scale, g);
-    group(d + i + 8, s + 2 * i + 16, scale, g);
-    group(d + i + 12, s + 2 * i + 24, scale, g);
-  }
-  for (; i + 4 <= n; i += 4) group(d + i, s + 2 * i, scale, g);
-  return i;
-}
-
-// Groups of four 16-bit samples into doubles, as above, eight per step.
+// Groups of four 16-bit samples into doubles from sample i on (d + i
+// 16-byte aligned), eight per step; returns the index after the last group.
 template <bool Unity, bool Stream>
 __attribute__((target("sse2"))) size_t Sse2FloatGroups(double* d, const uint8_t* s, size_t i, size_t n,
                                                        const double* gain) {
@@ -317,20 +298,18 @@ __attribute__((target("sse2"))) size_t Sse2Groups(T* d, const uint8_t* s, size_t
 
 // 16 bits to float or double (D) around the given groups: the plain loop in
 // place and for a destination off its sample grid (which never reaches
-// 16-byte alignment), else the SSE control register for the call, scalar
-// samples up to d's 16-byte boundary, Groups(d, s, i, n, gain in the type of
+// 16-byte alignment), else scalar samples up to d's 16-byte boundary, Groups(d, s, i, n, gain in the type of
 // D, unity) for the bulk, and the scalar tail. Inlined into each variant, so
 // that it runs under the variant's target.
 template <uint32_t D, auto Groups>
 __attribute__((always_inline)) inline void Pcm16ToFloat(void* dst, const void* src, uint32_t n, float gain) {
   if (dst == src || Misaligned(dst, LayoutOf(D).bytes)) return FormatKernel<D, kPcm16, 'F'>(dst, src, n, gain);
-  ScopedMxcsr csr;
   using T = std::conditional_t<D == kFloat32, float, double>;
   auto* d = static_cast<T*>(dst);
   auto* s = static_cast<const uint8_t*>(src);
   const double g = gain;
   const T groupGain = T(gain);
-  const bool unity = gain == 1.0f;
+  const bool unity = IsUnity(gain);
   auto scalar = [&](size_t k) {
     if (unity) ConvertFloat<D, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k);
     else ConvertFloatGain<D, kPcm16>(reinterpret_cast<uint8_t*>(d + k), s + 2 * k, g);
@@ -341,19 +320,78 @@ __attribute__((always_inline)) inline void Pcm16ToFloat(void* dst, const void* s
   for (; i < n; ++i) scalar(i);
 }
 
-__attribute__((target("mmx,sse"))) void KX_KERNEL_CALL KX_SIMD_ENTRY SseFloat32FromPcm16(void* dst, const void* src, uint32_t n,
-                                                                          float gain) {
+__attribute__((target("mmx,sse"), noinline)) KX_SIMD_ENTRY void SseFloat32FromPcm16(void* dst, const void* src,
+                                                                                    uint32_t n, const float& gain) {
   Pcm16ToFloat<kFloat32, SseFloat32Groups>(dst, src, n, gain);
 }
 
-__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float32FromPcm16(void* dst, const void* src, uint32_t n,
-                                                                        float gain) {
-  Pcm16ToFloat<kFloat32, Sse2Groups<float>>(dst, src, n, gain);
+__attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2Float64FromPcm16(void* dst, const void* src,
+                                                                                  uint32_t n, const float& gain) {
+  Pcm16ToFloat<kFloat64, Sse2Groups<double>>(dst, src, n, gain);
 }
 
-__attribute__((target("sse2"))) void KX_KERNEL_CALL KX_SIMD_ENTRY Sse2Float64FromPcm16(void* dst, const void* src, uint32_t n,
-                                                                        float gain) {
-  Pcm16ToFloat<kFloat64, Sse2Groups<double>>(dst, src, n, gain);
+// ---------------------------------------------------------------------------
+// SSE2, eight samples per group: floats to and from 16-, 24- (packed and in
+// a slot) and 32-bit integers, and 16- and 24-bit copies with a gain.
+// ---------------------------------------------------------------------------
+
+// Whether the SSE2 groups take a call; the rest goes to the plain loop: a
+// wider destination in place (the plain loop walks backward), a copy at unity
+// gain (a block move), and a gain with a 32-bit source value (its product
+// with the gain needs more than a double's precision).
+template <uint32_t D, uint32_t S>
+bool Sse2Takes(const void* dst, const void* src, float gain) {
+  constexpr Layout LD = LayoutOf(D), LS = LayoutOf(S);
+  if (LD.bytes > LS.bytes && dst == src) return false;
+  if (IsUnity(gain)) return D != S;
+  return LS.isFloat || (LS.width <= 24 && !LS.slot);
+}
+
+template <uint32_t D, uint32_t S>
+__attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2Body(uint8_t* d, const uint8_t* s, size_t n,
+                                                                       uint32_t gainBits) {
+  using namespace sse2;
+  const bool unity = gainBits == 0x3F800000u;
+  const __m128 gain = _mm_castsi128_ps(_mm_set1_epi32(int32_t(gainBits)));
+  if constexpr (S == kFloat32) {
+    if (unity) {
+      Run<D, S>(d, s, n, [](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+        const EightF x = LoadFloats(i);
+        StoreInts<D, kOverWrite<D, S>>(o, {FromFloat4<D>(x.lo), FromFloat4<D>(x.hi)});
+      });
+    } else {
+      const __m128d g = _mm_mul_pd(_mm_cvtps_pd(gain), _mm_set1_pd(kFull<D>));  // exact: a power of two
+      Run<D, S>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+        const EightF x = LoadFloats(i);
+        StoreInts<D, kOverWrite<D, S>>(o, {FromFloatGain4<D>(x.lo, g), FromFloatGain4<D>(x.hi, g)});
+      });
+    }
+  } else if constexpr (D == kFloat32) {
+    auto run = [&](auto unityTag) __attribute__((target("sse2"), always_inline)) {
+      constexpr bool kUnity = decltype(unityTag)::value;
+      Run<D, S>(d, s, n, [gain](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+        StoreFloats(o, ToFloat8<S, kUnity>(i, gain));
+      });
+    };
+    if (unity) run(std::true_type());
+    else run(std::false_type());
+  } else {
+    static_assert(D == S, "an integer copy with a gain");
+    const __m128d g = _mm_cvtps_pd(gain);
+    Run<D, S>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"), always_inline)) {
+      const Eight v = LoadInts<S>(i);
+      StoreInts<D>(o, {IntGain4<D>(v.lo, g), IntGain4<D>(v.hi, g)});
+    });
+  }
+}
+
+template <uint32_t D, uint32_t S>
+void KX_KERNEL_CALL Sse2Copy(void* dst, const void* src, uint32_t n, float gain) {
+  if (!Sse2Takes<D, S>(dst, src, gain)) return FormatKernel<D, S, D == S ? '=' : 'F'>(dst, src, n, gain);
+  uint32_t gainBits;
+  std::memcpy(&gainBits, &gain, 4);
+  ScopedMxcsr csr;
+  Sse2Body<D, S>(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), n, gainBits);
 }
 
 // ---------------------------------------------------------------------------
@@ -368,16 +406,23 @@ struct MarkedPair {
 };
 
 const MarkedPair kMarked[] = {
-    // dst            src       extended-precision        SSE                        SSE2                        from: x87 SSE SSE2
-    {kPcm8,    kFloat32, X87FromFloat<kPcm8, kFloat32>,  SseFromFloat32<kPcm8>,  nullptr,                     2, 5, 0},
-    {kPcm8,    kFloat64, X87FromFloat<kPcm8, kFloat64>,  nullptr,                Sse2FromFloat64<kPcm8>,      2, 0, 6},
-    {kPcm16,   kFloat32, X87FromFloat<kPcm16, kFloat32>, SseFromFloat32<kPcm16>, nullptr,                     2, 5, 0},
-    {kPcm16,   kFloat64, X87FromFloat<kPcm16, kFloat64>, nullptr,                Sse2FromFloat64<kPcm16>,     2, 0, 6},
-    {kPcm24,   kFloat32, X87FromFloat<kPcm24, kFloat32>, SseFromFloat32<kPcm24>, nullptr,                     2, 5, 0},
-    {kPcm24,   kFloat64, X87FromFloat<kPcm24, kFloat64>, nullptr,                Sse2FromFloat64<kPcm24>,     2, 0, 6},
-    {kFloat32, kPcm16,   nullptr,                        SseFloat32FromPcm16,    Sse2Float32FromPcm16,        0, 5, 6},
+    // dst              src             extended-precision                     SSE                                             SSE2                                             from: x87 SSE SSE2
+    {kPcm8,          kFloat32,       X87FromFloat<kPcm8, kFloat32>,         UnderRuleState<SseFromFloat32<kPcm8>>,          nullptr,                                         2, 5, 0},
+    {kPcm8,          kFloat64,       X87FromFloat<kPcm8, kFloat64>,         nullptr,                                        UnderRuleState<Sse2FromFloat64<kPcm8>>,          2, 0, 6},
+    {kPcm16,         kFloat32,       X87FromFloat<kPcm16, kFloat32>,        UnderRuleState<SseFromFloat32<kPcm16>>,         Sse2Copy<kPcm16, kFloat32>,                      2, 5, 6},
+    {kPcm16,         kFloat64,       X87FromFloat<kPcm16, kFloat64>,        nullptr,                                        UnderRuleState<Sse2FromFloat64<kPcm16>>,         2, 0, 6},
+    {kPcm24,         kFloat32,       X87FromFloat<kPcm24, kFloat32>,        UnderRuleState<SseFromFloat32<kPcm24>>,         Sse2Copy<kPcm24, kFloat32>,                      2, 5, 6},
+    {kPcm24,         kFloat64,       X87FromFloat<kPcm24, kFloat64>,        nullptr,                                        UnderRuleState<Sse2FromFloat64<kPcm24>>,         2, 0, 6},
+    {kPcm24Unpacked, kFloat32,       nullptr,                               nullptr,                                        Sse2Copy<kPcm24Unpacked, kFloat32>,              0, 0, 6},
+    {kPcm32,         kFloat32,       nullptr,                               nullptr,                                        Sse2Copy<kPcm32, kFloat32>,                      0, 0, 6},
+    {kFloat32,       kPcm16,         nullptr,                               UnderRuleState<SseFloat32FromPcm16>,            Sse2Copy<kFloat32, kPcm16>,                      0, 5, 6},
+    {kFloat32,       kPcm24,         nullptr,                               nullptr,                                        Sse2Copy<kFloat32, kPcm24>,                      0, 0, 6},
+    {kFloat32,       kPcm24Unpacked, nullptr,                               nullptr,                                        Sse2Copy<kFloat32, kPcm24Unpacked>,              0, 0, 6},
+    {kFloat32,       kPcm32,         nullptr,                               nullptr,                                        Sse2Copy<kFloat32, kPcm32>,                      0, 0, 6},
+    {kPcm16,         kPcm16,         nullptr,                               nullptr,                                        Sse2Copy<kPcm16, kPcm16>,                        0, 0, 6},
+    {kPcm24,         kPcm24,         nullptr,                               nullptr,                                        Sse2Copy<kPcm24, kPcm24>,                        0, 0, 6},
     // by the SSE2 feature bit rather than the class
-    {kFloat64, kPcm16,   nullptr,                        nullptr,                Sse2Float64FromPcm16,        0, 0, 0},
+    {kFloat64,       kPcm16,         nullptr,                               nullptr,                                        UnderRuleState<Sse2Float64FromPcm16>,            0, 0, 0},
 };
 
 const MarkedPair* FindMarked(uint32_t dstType, uint32_t srcType) {

@@ -2,6 +2,7 @@
 // another with a gain on the ToFloat scale. Pure computation (see
 // sample_layout.h).
 #pragma once
+#include "float_state.h"
 #include "sample_layout.h"
 
 namespace kx::audio {
@@ -41,15 +42,31 @@ inline void Walk(void* dst, const void* src, uint32_t n, Op op) {
   }
 }
 
-// The Float rule over a run: unity gain skips the multiplication.
+// Whether a gain is unity, decided on its bits (no floating-point operation
+// under the caller's state).
+inline bool IsUnity(float gain) {
+  uint32_t bits;
+  std::memcpy(&bits, &gain, 4);
+  return bits == 0x3F800000u;
+}
+
+// The Float rule over a run: unity gain skips the multiplication. Runs in a
+// ScopedX87 (see FloatRun).
 template <uint32_t D, uint32_t S>
-inline void FloatRun(void* dst, const void* src, uint32_t n, float gain) {
-  if (gain == 1.0f) {
+__attribute__((noinline)) void FloatRunBody(void* dst, const void* src, uint32_t n, float gain) {
+  if (IsUnity(gain)) {
     Walk<D, S>(dst, src, n, ConvertFloat<D, S>);
   } else {
     const double g = gain;
     Walk<D, S>(dst, src, n, [g](uint8_t* d, const uint8_t* s) { ConvertFloatGain<D, S>(d, s, g); });
   }
+}
+
+// The Float rule over a run under the x87 state it is defined in.
+template <uint32_t D, uint32_t S>
+inline void FloatRun(void* dst, const void* src, uint32_t n, float gain) {
+  ScopedX87 fpu;
+  FloatRunBody<D, S>(dst, src, n, gain);
 }
 
 // The kernel of one rule:
@@ -61,12 +78,12 @@ template <uint32_t D, uint32_t S, char Rule>
 void KX_KERNEL_CALL FormatKernel(void* dst, const void* src, uint32_t n, float gain) {
   if constexpr (Rule == '=') {
     static_assert(D == S, "a copy keeps the type");
-    if (gain == 1.0f) {
+    if (IsUnity(gain)) {
       if (dst != src) std::memmove(dst, src, size_t(n) * LayoutOf(D).bytes);
       return;
     }
   } else if constexpr (Rule == 'E') {
-    if (gain == 1.0f) {
+    if (IsUnity(gain)) {
       Walk<D, S>(dst, src, n, ConvertExact<D, S>);
       return;
     }

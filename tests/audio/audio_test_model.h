@@ -4,6 +4,10 @@
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -186,6 +190,71 @@ class Guarded {
   std::vector<uint8_t> store_;
   uint8_t* data_;
   size_t size_;
+};
+
+// The calling thread's x87 control word.
+inline unsigned short X87ControlWord() {
+  unsigned short cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+inline void SetX87ControlWord(unsigned short cw) { asm volatile("fldcw %0" : : "m"(cw)); }
+
+// Control words a caller may have set, which no result may depend on:
+// precision 64, 53 and 24 bits, rounding down and toward zero.
+constexpr unsigned short kCallerX87[] = {0x037F, 0x027F, 0x007F, 0x077F, 0x0F7F};
+// The state the rules are computed in.
+constexpr unsigned short kDefaultX87 = 0x037F;
+
+// Runs f with the x87 control word cw; true when f left cw as it was.
+template <class F>
+bool UnderX87(unsigned short cw, F f) {
+  const unsigned short saved = X87ControlWord();
+  SetX87ControlWord(cw);
+  f();
+  const unsigned short after = X87ControlWord();
+  SetX87ControlWord(saved);
+  return after == cw;
+}
+
+// Bytes that end where a no-access page begins: reading one byte past them
+// faults.
+class PageEnd {
+ public:
+  explicit PageEnd(size_t size) {
+#if defined(_WIN32)
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    page_ = si.dwPageSize;
+    base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    if (base_ && !VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old)) Release();
+#else
+    page_ = size_t(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    if (base_ && mprotect(base_ + page_, page_, PROT_NONE) != 0) Release();
+#endif
+    if (base_ && size <= page_) data_ = base_ + page_ - size;
+  }
+  ~PageEnd() { Release(); }
+  PageEnd(const PageEnd&) = delete;
+  PageEnd& operator=(const PageEnd&) = delete;
+  uint8_t* data() const { return data_; }  // null when the pages could not be made
+
+ private:
+  void Release() {
+    if (!base_) return;
+#if defined(_WIN32)
+    VirtualFree(base_, 0, MEM_RELEASE);
+#else
+    munmap(base_, 2 * page_);
+#endif
+    base_ = data_ = nullptr;
+  }
+  size_t page_ = 0;
+  uint8_t* base_ = nullptr;
+  uint8_t* data_ = nullptr;
 };
 
 }  // namespace audiotest

@@ -213,6 +213,73 @@ TEST(FillWithSample, ConvertsOrCopiesTheFrame) {
   EXPECT_EQ(Bytes(dst), std::vector<uint8_t>(8, 0x66));
 }
 
+// A sample frame of the destination's type with fewer channels than the
+// destination: its own samples into the first channels, silence into the
+// rest, and not one byte read past the frame (it ends at a no-access page).
+TEST(FillWithSample, ReadsNoMoreThanAShortFrameOfTheSameType) {
+  struct Case {
+    const char* what;
+    WAVEFORMATEX df, sf;
+    std::vector<uint8_t> sample, want;  // want: 2 frames of the destination
+  };
+  const Case cases[] = {
+      {"16-bit stereo into four channels", Fmt(1, 16, 4), Fmt(1, 16, 2), AsBytes<int16_t>({1000, -1000}),
+       AsBytes<int16_t>({1000, -1000, 0, 0, 1000, -1000, 0, 0})},
+      {"16-bit mono into stereo", Fmt(1, 16, 2), Fmt(1, 16, 1), AsBytes<int16_t>({-7}), AsBytes<int16_t>({-7, 0, -7, 0})},
+      {"float stereo into eight channels", Fmt(3, 32, 8), Fmt(3, 32, 2), AsBytes<float>({0.5f, -0.25f}),
+       AsBytes<float>({0.5f, -0.25f, 0, 0, 0, 0, 0, 0, 0.5f, -0.25f, 0, 0, 0, 0, 0, 0})},
+      {"8-bit mono into three channels: offset-binary silence", Fmt(1, 8, 3), Fmt(1, 8, 1), {0x10},
+       {0x10, 0x80, 0x80, 0x10, 0x80, 0x80}},
+      {"a longer frame gives the destination's channels", Fmt(1, 16, 1), Fmt(1, 16, 2), AsBytes<int16_t>({3, 4}),
+       AsBytes<int16_t>({3, 3})},
+  };
+  for (const Case& c : cases) {
+    PageEnd frame(c.sample.size());
+    ASSERT_NE(frame.data(), nullptr);
+    memcpy(frame.data(), c.sample.data(), c.sample.size());
+    Guarded dst(c.want.size(), 0, 0x66);
+    EXPECT_EQ(KxAudio_FillWithSample(&c.df, dst.data(), &c.sf, frame.data(), 2), S_OK) << c.what;
+    EXPECT_EQ(Bytes(dst), c.want) << c.what;
+    EXPECT_TRUE(dst.GuardsIntact()) << c.what;
+  }
+}
+
+// The mixes and means sum on the ToFloat scale in the precision and rounding
+// of the rules, whatever the caller's x87 control word, and hand it back.
+TEST(ChannelMixes, AreExactUnderEveryCallerControlWord) {
+  const int32_t loud[4] = {INT32_MAX, INT32_MIN + 3, 0x12345679, -0x0FEDCBA7};
+  const float quiet[4] = {0.1f, 0.2f, 1e-30f, -3.0000002f};
+  const uint8_t pcm24[12] = {0x01, 0x02, 0x73, 0xFF, 0xFF, 0x80, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00};
+  struct Case {
+    const char* what;
+    WAVEFORMATEX f;
+    const void* in;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {"32-bit", Fmt(1, 32, 2), loud, sizeof(loud)},
+      {"float", Fmt(3, 32, 2), quiet, sizeof(quiet)},
+      {"24-bit", Fmt(1, 24, 2), pcm24, sizeof(pcm24)},
+  };
+  for (const Case& c : cases)
+    for (int op = 0; op < 3; ++op) {
+      auto run = [&](unsigned short cw, std::vector<uint8_t>& out) {
+        out.assign(c.bytes, 0x5A);
+        return UnderX87(cw, [&] {
+          if (op == 0) KxAudio_ChannelChange(out.data(), 1, c.in, &c.f, 2);
+          else if (op == 1) KxAudio_ChannelChangeAvg(out.data(), 1, c.in, &c.f, 2);
+          else KxAudio_MonoChannel(out.data(), c.in, &c.f, 2);
+        });
+      };
+      std::vector<uint8_t> want, got;
+      ASSERT_TRUE(run(kDefaultX87, want));
+      for (unsigned short cw : kCallerX87) {
+        EXPECT_TRUE(run(cw, got)) << c.what << " op " << op << " changed the control word " << std::hex << cw;
+        EXPECT_EQ(got, want) << c.what << " op " << op << " control word " << std::hex << cw;
+      }
+    }
+}
+
 TEST(ExtractChannel, CopiesOneChannelIntoAMonoBuffer) {
   const int16_t src[6] = {1, 2, 3, 4, 5, 6};
   WAVEFORMATEX f = Fmt(1, 16, 3);

@@ -49,6 +49,31 @@ void Expect(const TypeDesc& dd, uint8_t* out, const TypeDesc& sd, const uint8_t*
   else StoreExact(dd, out, sd, in);
 }
 
+// Every kernel gives the same bytes whatever precision and rounding the
+// caller's x87 control word sets, and leaves that word as it found it.
+TEST(ChannelCopy, EveryKernelIsExactUnderEveryCallerControlWord) {
+  for (auto& dd : Types())
+    for (auto& sd : Types()) {
+      KxAudioCopyChannelsFunction f = KxAudio_GetCopyChannelsFunction2(dd.type, sd.type);
+      if (!f) continue;
+      const std::vector<uint8_t> in = ExtremeSamples(sd);
+      const size_t frames = in.size() / sd.bytes;
+      auto run = [&](unsigned short cw, std::vector<uint8_t>& out) {
+        out.assign(frames * dd.bytes, 0x5A);
+        return UnderX87(cw, [&] { f(out.data(), 1, 0, in.data(), 1, 0, DWORD(frames)); });
+      };
+      std::vector<uint8_t> want, got;
+      ASSERT_TRUE(run(kDefaultX87, want));
+      for (unsigned short cw : kCallerX87) {
+        ASSERT_TRUE(run(cw, got)) << dd.name << " <- " << sd.name << " changed the control word " << std::hex << cw;
+        for (size_t i = 0; i < frames; ++i)
+          ASSERT_EQ(Hex(&got[i * dd.bytes], dd.bytes), Hex(&want[i * dd.bytes], dd.bytes))
+              << dd.name << " <- " << sd.name << " control word " << std::hex << cw << " src "
+              << Hex(&in[i * sd.bytes], sd.bytes);
+      }
+    }
+}
+
 TEST(ChannelCopy, LookupHasAKernelForExactlyTheSupportedPairs) {
   int count = 0;
   for (auto& d : Types())

@@ -18,9 +18,12 @@ namespace ka = kx::audio;
 namespace {
 
 struct Pair { DWORD dst, src; };
-const Pair kMarked[] = {{KX_ST_PCM8, KX_ST_FLOAT32},  {KX_ST_PCM8, KX_ST_FLOAT64},  {KX_ST_PCM16, KX_ST_FLOAT32},
-                        {KX_ST_PCM16, KX_ST_FLOAT64}, {KX_ST_PCM24, KX_ST_FLOAT32}, {KX_ST_PCM24, KX_ST_FLOAT64},
-                        {KX_ST_FLOAT32, KX_ST_PCM16}, {KX_ST_FLOAT64, KX_ST_PCM16}};
+const Pair kMarked[] = {{KX_ST_PCM8, KX_ST_FLOAT32},    {KX_ST_PCM8, KX_ST_FLOAT64},   {KX_ST_PCM16, KX_ST_FLOAT32},
+                        {KX_ST_PCM16, KX_ST_FLOAT64},   {KX_ST_PCM24, KX_ST_FLOAT32},  {KX_ST_PCM24, KX_ST_FLOAT64},
+                        {KX_ST_PCM24UNPACKED, KX_ST_FLOAT32}, {KX_ST_PCM32, KX_ST_FLOAT32},
+                        {KX_ST_FLOAT32, KX_ST_PCM16},   {KX_ST_FLOAT32, KX_ST_PCM24},  {KX_ST_FLOAT32, KX_ST_PCM24UNPACKED},
+                        {KX_ST_FLOAT32, KX_ST_PCM32},   {KX_ST_FLOAT64, KX_ST_PCM16},  {KX_ST_PCM16, KX_ST_PCM16},
+                        {KX_ST_PCM24, KX_ST_PCM24}};
 
 bool CpuHas(unsigned edxBit) {
   unsigned a, b, c, d;
@@ -91,7 +94,7 @@ std::vector<uint8_t> RunKernel(ka::FormatCopyFn f, const TypeDesc& dd, const Typ
 
 TEST(CopyVariants, EveryVariantGivesThePlainLoopsBytes) {
   std::mt19937 rng(20261218);
-  const float gains[] = {1.0f, 0.7f, -2.0f, 1e-38f};
+  const float gains[] = {1.0f, 0.7f, -2.0f, 1e-38f, 65536.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
   int variantsRun = 0;
   for (const Pair& p : kMarked) {
     const TypeDesc &dd = Desc(p.dst), &sd = Desc(p.src);
@@ -144,7 +147,6 @@ TEST(CopyVariants, LargeOverloadsSaturateInEveryVariant) {
 
 __attribute__((target("sse"))) unsigned GetMxcsr() { return _mm_getcsr(); }
 __attribute__((target("sse"))) void SetMxcsr(unsigned v) { _mm_setcsr(v); }
-unsigned short GetX87() { unsigned short cw; asm volatile("fnstcw %0" : "=m"(cw)); return cw; }
 
 // The variants leave the caller's control state as they found it, and a
 // caller's flush-to-zero does not change their results.
@@ -152,7 +154,7 @@ TEST(CopyVariants, ControlStateIsTheCallersBeforeAndAfter) {
   if (!CpuHas(bit_SSE2)) GTEST_SKIP() << "no SSE2";
   const unsigned saved = GetMxcsr();
   SetMxcsr(saved | 0x8040);
-  const unsigned short cw = GetX87();
+  const unsigned short cw = X87ControlWord();
   alignas(16) int16_t src[32];
   for (int i = 0; i < 32; ++i) src[i] = int16_t(i * 1000 - 16000);
   for (Pair p : {Pair{KX_ST_FLOAT32, KX_ST_PCM16}, Pair{KX_ST_FLOAT64, KX_ST_PCM16}, Pair{KX_ST_PCM16, KX_ST_FLOAT32}}) {
@@ -165,10 +167,86 @@ TEST(CopyVariants, ControlStateIsTheCallersBeforeAndAfter) {
       f(got, src, 16, gain);
       EXPECT_EQ(memcmp(got, want, 16 * Desc(p.dst).bytes), 0) << Desc(p.dst).name << " " << Name(v);
       EXPECT_EQ(GetMxcsr() & ~0x3Fu, (saved | 0x8040) & ~0x3Fu) << Name(v);  // control bits; flags may rise
-      EXPECT_EQ(GetX87(), cw) << Name(v);
+      EXPECT_EQ(X87ControlWord(), cw) << Name(v);
     }
   }
   SetMxcsr(saved);
+}
+
+// The floating-point state of a caller: an x87 control word and, with SSE,
+// an SSE control register.
+struct CallerState {
+  unsigned short x87;
+  unsigned mxcsr;
+};
+
+// Precision 64, 53 and 24 bits, rounding down and toward zero; flush-to-zero
+// and denormals-are-zero with every rounding mode.
+std::vector<CallerState> CallerStates() {
+  std::vector<CallerState> out;
+  for (unsigned short cw : kCallerX87)
+    for (unsigned csr : {0x1F80u, 0x9FC0u, 0xBFC0u, 0xDFC0u, 0xFFC0u}) out.push_back({cw, csr});
+  return out;
+}
+
+// Runs f under the given caller state (the default state when null), and
+// checks that f hands that state back.
+std::vector<uint8_t> RunUnder(const CallerState* state, ka::FormatCopyFn f, const TypeDesc& dd, const TypeDesc& sd,
+                              const std::vector<uint8_t>& src, size_t offset, bool inPlace, float gain, bool* kept) {
+  const bool sse = CpuHas(bit_SSE);
+  const unsigned short savedX87 = X87ControlWord();
+  const unsigned savedCsr = sse ? GetMxcsr() : 0;
+  const CallerState use = state ? *state : CallerState{kDefaultX87, 0x1F80};
+  SetX87ControlWord(use.x87);
+  if (sse) SetMxcsr(use.mxcsr);
+  bool guards = false;
+  std::vector<uint8_t> out = RunKernel(f, dd, sd, src, offset, (offset * 5 + 3) % 16, inPlace, gain, &guards);
+  const unsigned short afterX87 = X87ControlWord();
+  const unsigned afterCsr = sse ? GetMxcsr() : 0;
+  SetX87ControlWord(savedX87);
+  if (sse) SetMxcsr(savedCsr);
+  *kept = guards && afterX87 == use.x87 && (!sse || afterCsr == use.mxcsr);
+  return out;
+}
+
+// Every kernel of every pair, plain and every variant, gives the plain
+// loop's bytes under the default state whatever the caller's precision,
+// rounding and denormal modes, and leaves them as it found them.
+TEST(CopyVariants, EveryKernelIsExactUnderEveryCallerState) {
+  std::mt19937 rng(16);
+  const float gains[] = {1.0f, 0.7f, -2.0f, 1e-38f, 1.0000001f};
+  const std::vector<CallerState> states = CallerStates();
+  int pairs = 0;
+  for (auto& dd : Types())
+    for (auto& sd : Types()) {
+      ka::FormatCopyFn plain = ka::PlainFormatCopy(dd.type, sd.type);
+      if (!plain) continue;
+      ++pairs;
+      for (size_t n : {size_t(3), size_t(67)}) {
+        const std::vector<uint8_t> src = SourceData(sd, n, rng);
+        for (float gain : gains)
+          for (size_t offset : {size_t(0), size_t(4)})
+            for (bool inPlace : {false, true}) {
+              bool kept = false;
+              const std::vector<uint8_t> want = RunUnder(nullptr, plain, dd, sd, src, offset, inPlace, gain, &kept);
+              for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+                ka::FormatCopyFn f = ka::FormatCopyVariant(dd.type, sd.type, v);
+                if (!f || !Runnable(v)) continue;
+                for (const CallerState& st : states) {
+                  const std::vector<uint8_t> got = RunUnder(&st, f, dd, sd, src, offset, inPlace, gain, &kept);
+                  ASSERT_TRUE(kept) << dd.name << " <- " << sd.name << " " << Name(v) << " state " << std::hex << st.x87
+                                    << "/" << st.mxcsr;
+                  for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(Hex(&got[i * dd.bytes], dd.bytes), Hex(&want[i * dd.bytes], dd.bytes))
+                        << dd.name << " <- " << sd.name << " " << Name(v) << " x87 " << std::hex << st.x87 << " mxcsr "
+                        << st.mxcsr << std::dec << " gain " << gain << " n " << n << " sample " << i << " src "
+                        << Hex(&src[i * sd.bytes], sd.bytes);
+                }
+              }
+            }
+      }
+    }
+  EXPECT_EQ(pairs, 117);
 }
 
 TEST(CopyVariants, LookupChoosesByProcessorClass) {
@@ -177,12 +255,21 @@ TEST(CopyVariants, LookupChoosesByProcessorClass) {
   const Row rows[] = {
       {{KX_ST_PCM8, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse}},
       {{KX_ST_PCM8, KX_ST_FLOAT64}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kX87, V::kSse2}},
-      {{KX_ST_PCM16, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse}},
+      {{KX_ST_PCM16, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse2}},
       {{KX_ST_PCM16, KX_ST_FLOAT64}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kX87, V::kSse2}},
-      {{KX_ST_PCM24, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse}},
+      {{KX_ST_PCM24, KX_ST_FLOAT32}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kSse, V::kSse2}},
       {{KX_ST_PCM24, KX_ST_FLOAT64}, {V::kPlain, V::kPlain, V::kX87, V::kX87, V::kX87, V::kX87, V::kSse2}},
       {{KX_ST_FLOAT32, KX_ST_PCM16}, {V::kPlain, V::kPlain, V::kPlain, V::kPlain, V::kPlain, V::kSse, V::kSse2}},
   };
+  // The pairs with an SSE2 variant alone: the plain loop below class 6.
+  const Pair sse2Only[] = {{KX_ST_PCM24UNPACKED, KX_ST_FLOAT32}, {KX_ST_PCM32, KX_ST_FLOAT32},
+                           {KX_ST_FLOAT32, KX_ST_PCM24},        {KX_ST_FLOAT32, KX_ST_PCM24UNPACKED},
+                           {KX_ST_FLOAT32, KX_ST_PCM32},        {KX_ST_PCM16, KX_ST_PCM16},
+                           {KX_ST_PCM24, KX_ST_PCM24}};
+  for (const Pair& p : sse2Only)
+    for (uint32_t cls = 0; cls <= 15; ++cls)
+      EXPECT_EQ(ka::SelectFormatCopy(p.dst, p.src, cls | 0x40), ka::FormatCopyVariant(p.dst, p.src, cls >= 6 ? V::kSse2 : V::kPlain))
+          << Desc(p.dst).name << " <- " << Desc(p.src).name << " class " << cls;
   for (const Row& r : rows)
     for (uint32_t cls = 0; cls <= 15; ++cls) {
       const V want = r.byClass[cls > 6 ? 6 : cls];
