@@ -87,10 +87,10 @@ KX_EXTERN_C LONGLONG KXAPI KxTextToBeatsTicks(const WCHAR* text, const KXPOSFMT*
 
 /* Shorthands over the functions above. */
 static __inline int KxNanoTimeToText(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, BOOL shortForm) {
-  return KxNanoTimeToTextFormat(text, fmt, time, NULL, shortForm ? KXTIMETEXT_SHORT : 0);
+  return KxNanoTimeToTextFormat(text, fmt, time, KX_NULL, shortForm ? KXTIMETEXT_SHORT : 0);
 }
 static __inline int KxNanoTimeToTextEx(WCHAR* text, const KXPOSFMT* fmt, LONGLONG time, DWORD flags) {
-  return KxNanoTimeToTextFormat(text, fmt, time, NULL, flags);
+  return KxNanoTimeToTextFormat(text, fmt, time, KX_NULL, flags);
 }
 static __inline LONGLONG KxTextToNanoTimeToken(const WCHAR* text, const KXPOSFMT* fmt, BOOL shortForm,
                                                const WCHAR** end) {
@@ -103,7 +103,7 @@ static __inline LONGLONG KxTextToNanoTimeTokenEx(const WCHAR* text, const KXPOSF
                                 shortForm ? (KXTIMETEXT_BOUNDED | KXTIMETEXT_SHORT) : KXTIMETEXT_BOUNDED, end);
 }
 static __inline LONGLONG KxTextToTicks(const WCHAR* text, const KXPOSFMT* fmt, int base, DWORD tickDivisor) {
-  return KxTextToMeasuresBeatsTicks(text, fmt, base, tickDivisor, NULL, NULL, NULL);
+  return KxTextToMeasuresBeatsTicks(text, fmt, base, tickDivisor, KX_NULL, KX_NULL, KX_NULL);
 }
 
 #endif /* KX_TIMETEXT_H */
