@@ -116,8 +116,9 @@ KX_EXTERN_C LPCWSTR KXAPI KxErrorHandler_GetErrorMessage(LPCWSTR context, HRESUL
   const size_t capacity = KXERROR_MESSAGE_CHARS + 1;
   const ULONG_PTR contextValue = reinterpret_cast<ULONG_PTR>(context);
   LPCWSTR sentence = contextValue > 0xFFFF ? context : ReferenceText(KXERRORTEXT_ID(ContextId(DWORD(contextValue))));
-  // The item name is an argument, never part of the format.
-  size_t len = FormatOne(g_message, capacity, sentence ? sentence : L"", itemName ? itemName : L"");
+  // The item name is an argument, never part of the format; the context
+  // (the caller's text or a table's) takes that one argument and no other.
+  size_t len = kx::FormatWithOneText(g_message, capacity, sentence ? sentence : L"", itemName);
   if (len >= KXERROR_MESSAGE_CHARS) return g_message;
 
   wchar_t missing[kMissingChars];

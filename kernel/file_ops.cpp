@@ -51,6 +51,58 @@ bool FinalName(const wchar_t* path, wchar_t* out) {
   return true;
 }
 
+// Identity of an existing file or folder: its volume and file index.
+struct FileId {
+  DWORD volume, high, low;
+  bool operator==(const FileId& o) const { return volume == o.volume && high == o.high && low == o.low; }
+};
+
+bool IdOf(const wchar_t* path, FileId* id) {
+  UniqueFile f(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!f || !GetFileInformationByHandle(f.get(), &info)) return false;
+  *id = FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
+// The text with exactly one trailing "\" into out (kWorkChars).
+bool WithSlash(const wchar_t* text, wchar_t* out) {
+  if (!CopyWhole(out, int(kWorkChars), text)) return false;
+  size_t len = wcslen(out);
+  while (len > 0 && kx::IsSeparator(out[len - 1])) out[--len] = 0;
+  return kx::AppendWhole(out, int(kWorkChars), L"\\");
+}
+
+// True when the folder, fully resolved, is the root of a volume or a drive:
+// a drive root however it is spelled (Q:\., Q:\x\.., Q:., "." in a root),
+// a share root (\\server\share), a mounted volume's root, or the folder that
+// a mapped or substituted drive shows as its root. A path that cannot be
+// resolved counts as a root: no tree is swept on a guess.
+bool IsVolumeRoot(const wchar_t* folder) {
+  if (kx::IsEmptyOrBareRoot(folder)) return true;
+  wchar_t full[kWorkChars], volume[kWorkChars], a[kWorkChars], b[kWorkChars];
+  const DWORD n = GetFullPathNameW(folder, kWorkChars, full, nullptr);
+  if (n == 0 || n >= kWorkChars || kx::IsEmptyOrBareRoot(full)) return true;
+  if (GetVolumePathNameW(full, volume, kWorkChars) && WithSlash(full, a) && WithSlash(volume, b) &&
+      _wcsicmp(a, b) == 0)
+    return true;
+  // The system's own name for the folder: a mapped drive's target folder
+  // is named by its drive root.
+  wchar_t final[kWorkChars];
+  if (FinalName(full, final) && kx::IsEmptyOrBareRoot(final)) return true;
+  FileId self;
+  if (!IdOf(full, &self)) return false;  // nothing there to sweep
+  const DWORD drives = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(drives & (1u << i))) continue;
+    const wchar_t root[] = {wchar_t(L'A' + i), L':', L'\\', 0};
+    FileId id;
+    if (IdOf(root, &id) && id == self) return true;
+  }
+  return false;
+}
+
 // One entry of a folder being walked.
 struct Entry {
   const wchar_t* path;  // folder\name, null when too long to address
@@ -105,6 +157,37 @@ bool RemoveLink(const Entry& e) {
   if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(e.path, a & ~DWORD(FILE_ATTRIBUTE_READONLY));
   if (a & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryW(e.path) != FALSE;
   return DeleteFileW(e.path) != FALSE;
+}
+
+// The folder a tree operation was given, without trailing separators (so
+// that a link is seen as the link, not as its target), into out (kPath).
+bool TopFolder(const wchar_t* folder, wchar_t* out) {
+  if (!CopyWhole(out, kPath, folder)) return false;
+  size_t len = wcslen(out);
+  while (len > 0 && kx::IsSeparator(out[len - 1])) out[--len] = 0;
+  return len > 0;
+}
+
+// Deletes the files matching pattern in folder (and, recursive, in every
+// sub-folder that is no link).
+bool DeleteFilesIn(const wchar_t* folder, const wchar_t* pattern, bool recursive) {
+  bool ok = true;
+  ForEachEntry(folder, pattern, [&](const Entry& e) {
+    if (IsDir(e.data)) return true;
+    if (e.link)
+      ok = e.path && RemoveLink(e) && ok;
+    else
+      ok = e.path && DeleteOneFile(e.path, e.data.dwFileAttributes) && ok;
+    return true;
+  });
+  if (recursive) {
+    ForEachEntry(folder, L"*", [&](const Entry& e) {
+      if (!IsDir(e.data) || e.link) return true;
+      ok = e.path && DeleteFilesIn(e.path, pattern, true) && ok;
+      return true;
+    });
+  }
+  return ok;
 }
 
 bool EmptyTree(const wchar_t* folder) {
@@ -268,32 +351,18 @@ KX_EXTERN_C HRESULT KXAPI KxGetDirectorySize(LPCWSTR folder, ULARGE_INTEGER* siz
 
 KX_EXTERN_C BOOL KXAPI KxDeleteFiles(LPCWSTR folder, LPCWSTR pattern, BOOL recursive) {
   if (!folder || !folder[0] || !pattern || !pattern[0]) return FALSE;
-  if (recursive && kx::IsEmptyOrBareRoot(folder)) return FALSE;  // a whole volume is no tree to sweep
-  bool ok = true;
-  ForEachEntry(folder, pattern, [&](const Entry& e) {
-    if (IsDir(e.data)) return true;
-    if (e.link)
-      ok = e.path && RemoveLink(e) && ok;
-    else
-      ok = e.path && DeleteOneFile(e.path, e.data.dwFileAttributes) && ok;
-    return true;
-  });
-  if (recursive) {
-    ForEachEntry(folder, L"*", [&](const Entry& e) {
-      if (!IsDir(e.data) || e.link) return true;
-      ok = e.path && KxDeleteFiles(e.path, pattern, TRUE) && ok;
-      return true;
-    });
-  }
-  return ok ? TRUE : FALSE;
+  if (recursive && IsVolumeRoot(folder)) return FALSE;  // a whole volume is no tree to sweep
+  wchar_t top[kPath];
+  if (!TopFolder(folder, top)) return FALSE;
+  const DWORD a = GetFileAttributesW(top);
+  if (a != INVALID_FILE_ATTRIBUTES && IsLink(a)) return FALSE;  // the link's target is not this tree
+  return DeleteFilesIn(top, pattern, recursive != FALSE) ? TRUE : FALSE;
 }
 
 KX_EXTERN_C BOOL KXAPI KxDeleteDirectoryTree(LPCWSTR folder, BOOL removeFolder) {
-  if (kx::IsEmptyOrBareRoot(folder)) return FALSE;
+  if (IsVolumeRoot(folder)) return FALSE;
   wchar_t top[kPath];
-  if (!CopyWhole(top, kPath, folder)) return FALSE;
-  size_t len = wcslen(top);
-  while (len > 0 && top[len - 1] == L'\\') top[--len] = 0;
+  if (!TopFolder(folder, top)) return FALSE;
   const DWORD a = GetFileAttributesW(top);
   if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
   if (IsLink(a)) {
@@ -482,7 +551,7 @@ KX_EXTERN_C HRESULT KXAPI KxMoveFolder(LPCWSTR destination, LPCWSTR source, DWOR
                                        KXMOVEFOLDERPROGRESS progress, void* progressData) {
   if (movedCount) *movedCount = 0;
   if (!destination || !source) return E_INVALIDARG;
-  if (kx::IsEmptyOrBareRoot(source) || kx::IsEmptyOrBareRoot(destination)) return E_INVALIDARG;
+  if (IsVolumeRoot(source) || kx::IsEmptyOrBareRoot(destination)) return E_INVALIDARG;
   wchar_t src[kPath], dst[kPath];
   if (!FolderKey(src, source) || !FolderKey(dst, destination)) return E_FAIL;
   if (SameText(src, dst)) return S_OK;

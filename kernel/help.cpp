@@ -12,6 +12,7 @@
 #include <htmlhelp.h>
 #include "lang_record.h"
 #include "shared_info_key.h"
+#include "win32_handles.h"
 
 namespace kx {
 namespace {
@@ -61,6 +62,18 @@ int Store(const std::wstring& text, LPWSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   lstrcpynW(buffer, text.c_str(), size);
   return lstrlenW(buffer);
+}
+
+// Puts a built path into the caller's buffer only whole: a cut path names
+// another file, so the buffer is emptied instead. True when it fit.
+bool StoreWhole(const std::wstring& path, LPWSTR buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  if (path.size() >= size_t(size)) {
+    buffer[0] = 0;
+    return false;
+  }
+  Store(path, buffer, size);
+  return true;
 }
 
 // The localised path when one exists, else the plain one; sets *localised.
@@ -142,13 +155,18 @@ std::wstring LocalisedHelpPath(const std::wstring& path, const std::wstring& abb
   if (FileExists(direct)) return direct;
   const std::wstring underscored = stem + L"_" + abbrev + ext;
   if (FileExists(underscored)) return underscored;
+  // The first file the wildcard matches; a folder with a help file's name
+  // is passed over.
   const std::wstring pattern = stem + abbrev.substr(0, 2) + L"*" + ext;
   WIN32_FIND_DATAW fd;
-  HANDLE f = FindFirstFileW(pattern.c_str(), &fd);
-  if (f == INVALID_HANDLE_VALUE) return std::wstring();
-  FindClose(f);
-  const std::wstring found = path.substr(0, NameStart(path)) + fd.cFileName;
-  return found.size() < kPathChars ? found : std::wstring();
+  UniqueFind find(FindFirstFileW(pattern.c_str(), &fd));
+  if (!find) return std::wstring();
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::wstring found = path.substr(0, NameStart(path)) + fd.cFileName;
+    if (found.size() < kPathChars && FileExists(found)) return found;
+  } while (FindNextFileW(find.get(), &fd));
+  return std::wstring();
 }
 
 void RegisterModuleHelpPaths(HINSTANCE module, bool sharedFirst) {
@@ -170,8 +188,8 @@ KX_EXTERN_C int KXAPI KxHelp_CreateHelpFilePath(int type, HINSTANCE module, LPWS
                                               LPCWSTR fileName) {
   bool localised = false;
   const std::wstring path = Localise(HelpPathFor(ModuleFile(module), fileName, type), &localised);
-  const int n = Store(path, buffer, size);
-  return localised ? n : 0;
+  if (!StoreWhole(path, buffer, size)) return 0;
+  return localised ? int(path.size()) : 0;
 }
 
 KX_EXTERN_C int KXAPI KxHelp_CreateSharedHelpFilePath(int type, HINSTANCE module, LPWSTR buffer, int size,
@@ -179,8 +197,7 @@ KX_EXTERN_C int KXAPI KxHelp_CreateSharedHelpFilePath(int type, HINSTANCE module
   bool localised = false;
   const std::wstring path = SharedPath(type, module, fileName, &localised);
   if (path.empty()) return 0;
-  Store(path, buffer, size);
-  return 1;
+  return StoreWhole(path, buffer, size) ? 1 : 0;
 }
 
 KX_EXTERN_C int KXAPI KxHelp_CreateHelpFilePathEX(int type, HINSTANCE module, LPWSTR buffer, int size,
@@ -191,8 +208,7 @@ KX_EXTERN_C int KXAPI KxHelp_CreateHelpFilePathEX(int type, HINSTANCE module, LP
 
 KX_EXTERN_C int KXAPI KxHelp_CreateUnsharedHelpFilePath(int type, HINSTANCE module, LPWSTR buffer, int size) {
   const std::wstring path = UnsharedPath(type, module);
-  Store(path, buffer, size);
-  return FileExists(path) ? 1 : 0;
+  return StoreWhole(path, buffer, size) && FileExists(path) ? 1 : 0;
 }
 
 KX_EXTERN_C int KXAPI KxHelp_CreatePluginHelpFilePath(int type, HINSTANCE module, LPWSTR buffer, int size,
@@ -203,8 +219,7 @@ KX_EXTERN_C int KXAPI KxHelp_CreatePluginHelpFilePath(int type, HINSTANCE module
   std::wstring path = preferShared ? shared : unshared;
   if (!FileExists(path)) path = preferShared ? unshared : shared;
   if (!FileExists(path)) path.clear();
-  Store(path, buffer, size);
-  return path.empty() ? 0 : 1;
+  return StoreWhole(path, buffer, size) && !path.empty() ? 1 : 0;
 }
 
 KX_EXTERN_C BOOL KXAPI KxHelp_SetHelpFilePath(int type, LPCWSTR path) {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using kx::CopyWhole;
+
 struct SpecialFolder {
   const wchar_t* value;
   const wchar_t* defaultName;
@@ -32,6 +34,8 @@ bool IsPlainSegment(const wchar_t* s) {
 
 namespace kx {
 
+constexpr DWORD kWorkChars = 1024;
+
 bool ReadRegText(HKEY root, const wchar_t* path, const wchar_t* value, wchar_t* out, int size) {
   if (!out || size <= 0) return false;
   out[0] = 0;
@@ -44,6 +48,20 @@ bool ReadRegText(HKEY root, const wchar_t* path, const wchar_t* value, wchar_t* 
     return false;
   }
   out[bytes / 2] = 0;
+  if (type == REG_EXPAND_SZ) {
+    // An expandable value names its folder through environment variables;
+    // the expanded text must fit whole.
+    wchar_t raw[kWorkChars];
+    if (!CopyWhole(raw, int(kWorkChars), out)) {
+      out[0] = 0;
+      return false;
+    }
+    const DWORD n = ExpandEnvironmentStringsW(raw, out, DWORD(size));
+    if (n == 0 || n > DWORD(size)) {
+      out[0] = 0;
+      return false;
+    }
+  }
   return true;
 }
 

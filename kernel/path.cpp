@@ -282,10 +282,20 @@ KX_EXTERN_C DWORD KXAPI KxGetFullPathName(LPCWSTR name, DWORD size, LPWSTR buffe
   return r;
 }
 
+// Success only with the whole full long path in the buffer: neither a cut
+// path nor the short form standing in for a long one that does not fit. A
+// path that does not exist keeps its full form. On failure the buffer is
+// emptied.
 KX_EXTERN_C BOOL KXAPI KxQualifyPath(LPCWSTR name, LPWSTR buffer, int size) {
   if (!buffer || size <= 0) return FALSE;
-  DWORD r = KxGetFullPathName(name, DWORD(size), buffer, nullptr);
-  return r > 0 && r < DWORD(size) ? TRUE : FALSE;
+  buffer[0] = 0;
+  if (!name) return FALSE;
+  wchar_t full[kWorkChars], longName[kWorkChars];
+  const DWORD n = GetFullPathNameW(name, kWorkChars, full, nullptr);
+  if (n == 0 || n >= kWorkChars) return FALSE;
+  const LongPathFn fn = LongPathFunction();
+  const DWORD m = fn ? fn(full, longName, kWorkChars) : 0;
+  return CopyWhole(buffer, size, m > 0 && m < kWorkChars ? longName : full) ? TRUE : FALSE;
 }
 
 KX_EXTERN_C DWORD KXAPI KxGetTempPath(DWORD size, LPWSTR buffer) {

@@ -54,6 +54,20 @@ size_t FormatInto(wchar_t* output, size_t capacity, const wchar_t* format, ...) 
   return n;
 }
 
+namespace {
+size_t RunOneText(wchar_t* output, size_t capacity, const wchar_t* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  size_t n = Run(output, capacity, format, &ap, fmt::Mode::kOneText);
+  va_end(ap);
+  return n;
+}
+}  // namespace
+
+size_t FormatWithOneText(wchar_t* output, size_t capacity, const wchar_t* format, const wchar_t* text) {
+  return RunOneText(output, capacity, format, text ? text : L"");
+}
+
 size_t FormatText(wchar_t* output, size_t capacity, const wchar_t* text) {
   return Run(output, capacity, text, nullptr, fmt::Mode::kText);
 }

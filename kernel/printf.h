@@ -21,6 +21,12 @@ size_t FormatInto(wchar_t* output, size_t capacity, const wchar_t* format, ...);
 // and the argument-free "$" forms are expanded. Bounded like FormatBounded.
 size_t FormatText(wchar_t* output, size_t capacity, const wchar_t* text);
 
+// Formats a format that is not the caller's own (a context sentence handed
+// in by a module) with exactly one text argument: the first plain "%s" (or
+// "$s") takes text; any other directive that would read an argument is
+// written back as it stands. Bounded like FormatBounded.
+size_t FormatWithOneText(wchar_t* output, size_t capacity, const wchar_t* format, const wchar_t* text);
+
 // Kernel start steps of the token table.
 bool StartTokenTable(HINSTANCE module);
 void StopTokenTable();

@@ -136,6 +136,15 @@ class Formatter {
  private:
   bool TakesArguments() const { return mode_ == Mode::kFormat && args_; }
 
+  // In kOneText mode: whether this directive takes the one text argument.
+  bool TakesTheText(const Directive& d) {
+    if (mode_ != Mode::kOneText || !args_ || textTaken_ || d.conversion() != L's') return false;
+    for (size_t i = 1; i + 1 < d.length; ++i)
+      if (!std::wcschr(L"-+ #0123456789.", d.text[i])) return false;
+    textTaken_ = true;
+    return true;
+  }
+
   void Write(const wchar_t* s) { out_.Append(s, Len(s)); }
 
   void WriteNumber(const wchar_t* digits, size_t length, NumberStyle style, int fraction) {
@@ -215,6 +224,10 @@ class Formatter {
       case L',': Write(s.list); return end;
       case L':': Write(s.time); return end;
       default: break;
+    }
+    if (TakesTheText(d)) {
+      StringOrChar(d);
+      return end;
     }
     if (!TakesArguments()) {  // never reads an argument that is not there
       out_.Append(f_ + start, end - start);
@@ -385,6 +398,7 @@ class Formatter {
   va_list* args_;
   const Env& env_;
   Mode mode_;
+  bool textTaken_ = false;  // kOneText: the one text argument was taken
 };
 
 }  // namespace

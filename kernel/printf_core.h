@@ -71,6 +71,10 @@ enum class Mode {
   kFormat,  // a format with its arguments
   kText,    // text that is not a format: no argument is taken, "%" is an
             // ordinary character; tokens and argument-free "$" forms work
+  kOneText, // a format of someone else's that may take one text argument:
+            // the first "s" directive with nothing but flags, width and
+            // precision takes it; every other directive that would read an
+            // argument is written back as it stands
 };
 
 // Most characters a directive collects after its introducer.

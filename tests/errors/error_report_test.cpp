@@ -88,6 +88,21 @@ TEST(ErrorMessages, ContextSentenceAndReason) {
   // An item name is never a format.
   EXPECT_EQ(std::wstring(KxErrorHandler_GetErrorMessage(KXERRORCONTEXT(5), KX_E_DISK_FULL, L"Take 100% sure %s%n.wav")),
             L"An error occurred while loading the project file Take 100% sure %s%n.wav." + kDiskFull);
+  // A caller's context takes exactly its one text argument: the first "%s";
+  // every other directive that would read an argument stays as written.
+  const struct {
+    const wchar_t* context;
+    const wchar_t* sentence;
+  } contexts[] = {
+      {L"Copying %s to %s failed.", L"Copying Mix to %s failed."},
+      {L"%d files of %s: %x %s %c", L"%d files of Mix: %x %s %c"},
+      {L"Bounce %-6s|%.2s|", L"Bounce Mix   |%.2s|"},
+      {L"Track %ls $d%% %s", L"Track %ls $d% Mix"},
+      {L"Saving %S$(Missing) %n %s", L"Saving %S$(Missing) %n %s"},
+  };
+  for (const auto& c : contexts)
+    EXPECT_EQ(std::wstring(KxErrorHandler_GetErrorMessage(c.context, KX_E_DISK_FULL, L"Mix")), c.sentence + kDiskFull)
+        << c.context;
   // A long context fills the message, which stays within its size.
   std::wstring longContext(3000, L'c');
   LPCWSTR full = KxErrorHandler_GetErrorMessage(longContext.c_str(), KX_E_DISK_FULL, nullptr);

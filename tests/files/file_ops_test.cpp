@@ -286,6 +286,16 @@ class LinkTree : public ::testing::Test {
   std::wstring root_;
 };
 
+TEST_F(LinkTree, AFolderGivenAsALinkIsNotSwept) {
+  for (BOOL recursive : {FALSE, TRUE}) {
+    EXPECT_FALSE(KxDeleteFiles(T(L"dirlink").c_str(), L"*", recursive)) << recursive;
+    EXPECT_FALSE(KxDeleteFiles((T(L"dirlink") + L"\\").c_str(), L"*.txt", recursive)) << recursive;
+    EXPECT_TRUE(Exists(O(L"precious.txt"))) << "deleting files through the link given as the folder";
+  }
+  EXPECT_FALSE(KxDeleteDirectoryTree(T(L"dirlink").c_str(), FALSE));
+  EXPECT_TRUE(Exists(O(L"precious.txt")));
+}
+
 TEST_F(LinkTree, TreeOperationsNeverFollowALinkOutOfTheTree) {
   ULARGE_INTEGER size;
   ASSERT_EQ(KxGetDirectorySize((root_ + L"\\tree").c_str(), &size), S_OK);
@@ -303,6 +313,90 @@ TEST_F(LinkTree, TreeOperationsNeverFollowALinkOutOfTheTree) {
   EXPECT_FALSE(Exists(T(L"sub")));
   EXPECT_TRUE(Exists(O(L"precious.txt"))) << "the link's target is untouched";
   EXPECT_TRUE(Exists(root_ + L"\\outside"));
+}
+
+}  // namespace
+
+namespace {
+
+// A drive letter of the suite's prefix mapped to a scratch folder (made by
+// the test's fixture): every spelling of its root must be refused, so a
+// failing case deletes nothing but the scratch files.
+class ScratchDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"KX_SCRATCH_DRIVE", buf, MAX_PATH);
+    ASSERT_TRUE(n == 2 && buf[1] == L':') << "KX_SCRATCH_DRIVE not set";
+    drive_ = buf;
+    n = GetEnvironmentVariableW(L"KX_SCRATCH_FOLDER", buf, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH) << "KX_SCRATCH_FOLDER not set";
+    folder_ = buf;
+    Refill();
+    ASSERT_TRUE(Exists(drive_ + L"\\keep.txt")) << "the drive is not mapped to the scratch folder";
+    GetCurrentDirectoryW(MAX_PATH, buf);
+    saved_ = buf;
+  }
+  void TearDown() override { SetCurrentDirectoryW(saved_.c_str()); }
+  // The scratch files every case starts from.
+  void Refill() {
+    CreateDirectoryW((drive_ + L"\\sub").c_str(), nullptr);
+    CreateDirectoryW((drive_ + L"\\sub\\deeper").c_str(), nullptr);
+    for (const wchar_t* f : {L"\\keep.txt", L"\\sub\\inner.txt", L"\\sub\\deeper\\deep.txt"})
+      if (!Exists(drive_ + f)) WriteBytes(drive_ + f, 4);
+  }
+  bool AllThere() {
+    return Exists(drive_ + L"\\keep.txt") && Exists(drive_ + L"\\sub\\inner.txt") &&
+           Exists(drive_ + L"\\sub\\deeper\\deep.txt");
+  }
+  std::wstring drive_, folder_, saved_;
+};
+
+TEST_F(ScratchDrive, EverySpellingOfADriveRootIsRefused) {
+  const std::wstring d = drive_;
+  const std::wstring spellings[] = {
+      d + L"\\", d + L"/", d, d + L"\\.", d + L"\\sub\\..", d + L"\\sub\\..\\", d + L"/sub/..", d + L".",
+      d + L"\\sub\\deeper\\..\\..", d + L"\\.\\", folder_, folder_ + L"\\", folder_ + L"\\sub\\..",
+  };
+  for (const std::wstring& p : spellings) {
+    EXPECT_FALSE(KxDeleteDirectoryTree(p.c_str(), FALSE)) << p;
+    EXPECT_TRUE(AllThere()) << "KxDeleteDirectoryTree " << p;
+    Refill();
+    EXPECT_FALSE(KxDeleteDirectoryTree(p.c_str(), TRUE)) << p;
+    EXPECT_TRUE(AllThere()) << "KxDeleteDirectoryTree with the folder " << p;
+    Refill();
+    EXPECT_FALSE(KxDeleteFiles(p.c_str(), L"*", TRUE)) << p;
+    EXPECT_TRUE(AllThere()) << "KxDeleteFiles " << p;
+    Refill();
+    DWORD moved = 7;
+    EXPECT_EQ(KxMoveFolder((folder_ + L"\\..\\moved").c_str(), p.c_str(), &moved, nullptr, nullptr), E_INVALIDARG)
+        << p;
+    EXPECT_TRUE(AllThere()) << "KxMoveFolder " << p;
+    Refill();
+  }
+}
+
+TEST_F(ScratchDrive, DotsInARootCurrentFolderAreTheRoot) {
+  ASSERT_TRUE(SetCurrentDirectoryW((drive_ + L"\\").c_str()));
+  for (const wchar_t* p : {L".", L"..", L".\\", L"sub\\..", L"\\"}) {
+    EXPECT_FALSE(KxDeleteDirectoryTree(p, FALSE)) << p;
+    EXPECT_FALSE(KxDeleteFiles(p, L"*", TRUE)) << p;
+    EXPECT_TRUE(AllThere()) << p;
+    Refill();
+  }
+  ASSERT_TRUE(SetCurrentDirectoryW((drive_ + L"\\sub").c_str()));
+  EXPECT_FALSE(KxDeleteDirectoryTree(L"..", FALSE));
+  EXPECT_TRUE(AllThere());
+  // A folder below the root is a tree like any other, however it is spelled.
+  EXPECT_TRUE(KxDeleteDirectoryTree(L".", FALSE));
+  EXPECT_FALSE(Exists(drive_ + L"\\sub\\inner.txt"));
+  EXPECT_TRUE(Exists(drive_ + L"\\keep.txt"));
+  ASSERT_TRUE(SetCurrentDirectoryW(saved_.c_str()));
+  Refill();
+  EXPECT_TRUE(KxDeleteFiles((drive_ + L"\\sub\\deeper\\..").c_str(), L"*.txt", TRUE));
+  EXPECT_FALSE(Exists(drive_ + L"\\sub\\deeper\\deep.txt"));
+  EXPECT_TRUE(Exists(drive_ + L"\\keep.txt"));
+  Refill();
 }
 
 }  // namespace

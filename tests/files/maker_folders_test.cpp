@@ -67,6 +67,23 @@ TEST_F(SharedInfo, SharedComponentsFolderGetsItsSlash) {
   EXPECT_STREQ(buf, L"D:\\Comp\\");
 }
 
+TEST_F(SharedInfo, ExpandableValuesAreExpanded) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KX_TEST_SHARED_ROOT", L"C:\\Expanded"));
+  const wchar_t folder[] = L"%KX_TEST_SHARED_ROOT%\\Shared";
+  Set(L"SharedComponentsFolder", folder, sizeof(folder), REG_EXPAND_SZ);
+  wchar_t buf[KX_PATH_CHARS];
+  EXPECT_EQ(KxGetSharedComponentsFolder(buf, KX_PATH_CHARS), S_OK);
+  EXPECT_STREQ(buf, L"C:\\Expanded\\Shared\\");
+  Set(L"BrimlowThemesFolder", folder, sizeof(folder), REG_EXPAND_SZ);
+  EXPECT_EQ(KxGetSpecialHalvardFolder(buf, KX_PATH_CHARS, 0), S_OK);
+  EXPECT_STREQ(buf, L"C:\\Expanded\\Shared");
+  // The expanded text must fit whole: no cut folder.
+  wchar_t small[16];
+  EXPECT_EQ(KxGetSharedComponentsFolder(small, 16), E_FAIL);
+  EXPECT_STREQ(small, L"");
+  SetEnvironmentVariableW(L"KX_TEST_SHARED_ROOT", nullptr);
+}
+
 TEST_F(SharedInfo, SpecialFoldersAndTheirDefaults) {
   wchar_t buf[KX_PATH_CHARS];
   EXPECT_EQ(KxGetSpecialHalvardDefaultFolderName(buf, KX_PATH_CHARS, 0), S_OK);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kx.h"
 
@@ -232,6 +233,41 @@ TEST(SystemNames, FullAndLongNames) {
 
   EXPECT_GT(KxGetTempPath(KX_PATH_CHARS, buf), 0u);
   EXPECT_EQ(buf[wcslen(buf) - 1], L'\\');
+}
+
+// KxQualifyPath reports success only with the whole full long path in the
+// buffer; at every buffer size below that it reports failure.
+TEST(SystemNames, QualifyingNeverReportsACutPath) {
+  wchar_t shortName[KX_PATH_CHARS];
+  ASSERT_GT(GetShortPathNameW(L"C:\\Program Files\\Common Files", shortName, KX_PATH_CHARS), 0u);
+  const std::wstring deep = L"C:\\" + std::wstring(200, L'd') + L"\\..\\" + std::wstring(150, L'e');
+  const std::wstring huge = L"C:\\" + std::wstring(1100, L'h');
+  const struct {
+    std::wstring name;
+    std::wstring full;  // the full long path
+  } cases[] = {
+      {L"C:\\windows\\system32", L"C:\\windows\\system32"},
+      {shortName, L"C:\\Program Files\\Common Files"},
+      {L"C:\\windows\\..\\missing\\.\\file.txt", L"C:\\missing\\file.txt"},
+      {deep, L"C:\\" + std::wstring(150, L'e')},
+      {huge, huge},
+  };
+  for (const auto& c : cases) {
+    const int len = int(c.full.size());
+    for (int size : {1, 2, len / 2, len - 1, len, len + 1, len + 2, 2000}) {
+      if (size <= 0) continue;
+      std::vector<wchar_t> buf(size_t(size) + 1, L'#');
+      const BOOL ok = KxQualifyPath(c.name.c_str(), buf.data(), size);
+      EXPECT_EQ(buf[size_t(size)], L'#') << "wrote past the size " << size;
+      if (ok) {
+        EXPECT_EQ(_wcsicmp(buf.data(), c.full.c_str()), 0)
+            << "size " << size << " of " << len << ": " << std::wstring(buf.data()).substr(0, 60).c_str();
+      } else {
+        EXPECT_STREQ(buf.data(), L"") << size;
+        EXPECT_TRUE(size <= len || len >= 1024) << "the whole path fits in " << size;
+      }
+    }
+  }
 }
 
 TEST(SystemNames, ModuleNameAndFolder) {

@@ -6,9 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "kx.h"
 #include "test_files.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -151,6 +154,77 @@ TEST_F(LogFile, ThreadsWriteWholeLines) {
     }
   }
   EXPECT_GT(lines, 0);
+}
+
+TEST_F(LogFile, ARollOverThatCannotRenameKeepsTheHistoryAndSaysSo) {
+  {
+    HANDLE f = CreateFileW((name_ + L".previous").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(f, "history\r\n", 9, &done, nullptr);
+    CloseHandle(f);
+  }
+  CLog log;
+  ASSERT_EQ(log.Init(name_.c_str(), LOGFLAGS_INFO, 50), S_OK);
+  ASSERT_EQ(log.Write(LOGFLAGS_INFO, nullptr, 0, L"%s", std::wstring(60, L'a').c_str()), S_OK);
+  // Another opener holds the log without delete sharing: it cannot be renamed.
+  HANDLE holder = CreateFileW(name_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const HRESULT blocked = log.Write(LOGFLAGS_INFO, nullptr, 0, L"while held");
+  EXPECT_TRUE(FAILED(blocked)) << std::hex << blocked;
+  EXPECT_EQ(ReadAll(name_ + L".previous"), "history\n") << "the history survives a failed roll-over";
+  EXPECT_EQ(ReadAll(name_), "INFO" + std::string(60, 'a') + "\nINFOwhile held\n") << "the line is still written";
+  CloseHandle(holder);
+  // Once the log can be renamed, the next write rolls over.
+  EXPECT_EQ(log.Write(LOGFLAGS_INFO, nullptr, 0, L"free again"), S_OK);
+  EXPECT_EQ(ReadAll(name_ + L".previous"), "INFO" + std::string(60, 'a') + "\nINFOwhile held\n");
+  EXPECT_EQ(ReadAll(name_), "INFOfree again\n");
+}
+
+// Two processes append to one log at the same time: every line of both
+// arrives whole, in its own line.
+TEST_F(LogFile, TwoProcessesWritingOneLogLoseNoLine) {
+  constexpr int kLines = 3000;
+  wchar_t goName[64];
+  swprintf(goName, 64, L"kxtest.log.go.%lu", GetCurrentProcessId());
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, goName);
+  ASSERT_NE(go, nullptr);
+  const std::wstring exe = kxtest::TestBinDir() + L"\\log_writer.exe";
+  kxtest::ChildProcess a, b;
+  const std::wstring tail = L" " + std::to_wstring(kLines) + L" {ready} " + goName;
+  ASSERT_TRUE(a.Start(exe, L"\"" + name_ + L"\" a" + tail));
+  ASSERT_TRUE(b.Start(exe, L"\"" + name_ + L"\" b" + tail));
+  ASSERT_TRUE(a.WaitReady());
+  ASSERT_TRUE(b.WaitReady());
+  SetEvent(go);
+  EXPECT_EQ(a.Wait(60000), 0u);
+  EXPECT_EQ(b.Wait(60000), 0u);
+  CloseHandle(go);
+
+  const std::string raw = kxtest::ReadFileBytes(name_);
+  std::vector<int> seen[2] = {std::vector<int>(kLines, 0), std::vector<int>(kLines, 0)};
+  int lines = 0;
+  size_t at = 0;
+  while (at < raw.size()) {
+    const size_t end = raw.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without its CR LF at byte " << at;
+    const std::string line = raw.substr(at, end - at);
+    at = end + 2;
+    ++lines;
+    // "INFO" mark " " five digits " " sixty marks
+    ASSERT_EQ(line.size(), 4u + 1u + 1u + 5u + 1u + 60u) << "torn line " << lines << ": " << line;
+    const char mark = line[4];
+    ASSERT_TRUE(mark == 'a' || mark == 'b') << line;
+    ASSERT_EQ(line.substr(0, 4), "INFO") << line;
+    ASSERT_EQ(line.substr(12), std::string(60, mark)) << line;
+    const int n = atoi(line.substr(6, 5).c_str());
+    ASSERT_TRUE(n >= 0 && n < kLines) << line;
+    ++seen[mark - 'a'][n];
+  }
+  EXPECT_EQ(lines, 2 * kLines);
+  for (int w = 0; w < 2; ++w)
+    for (int n = 0; n < kLines; ++n) ASSERT_EQ(seen[w][n], 1) << "writer " << char('a' + w) << " line " << n;
 }
 
 TEST_F(LogFile, HeapObjectsThroughTheVirtualDestructor) {

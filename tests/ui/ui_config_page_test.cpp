@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config_dialog.h"
 #include "config_page.h"
@@ -129,6 +130,43 @@ TEST_F(ConfigPage, TypingAndLeavingTheFieldsClampsAndStoresTheCounts) {
   EXPECT_EQ(device_->stereoPairs, 0u);  // the layout changes only through the settings
 }
 
+// Enter in a field presses the sheet's OK: Apply and Deactivate come while
+// the field still has the focus, and its edit must not be lost.
+TEST_F(ConfigPage, ApplyAndDeactivateTakeTheEditStillInTheField) {
+  HWND dialog = Activate();
+  ASSERT_NE(dialog, nullptr);
+  HWND stereo = GetDlgItem(dialog, IDC_STEREO_PORTS);
+  SetFocus(stereo);
+  ASSERT_EQ(GetFocus(), stereo);
+  SetWindowTextW(stereo, L"27");
+  page_->Apply();
+  EXPECT_EQ(device_->extraChannels, 52u) << "clamped to 26 stereo ports";
+  EXPECT_EQ(Text(dialog, IDC_STEREO_PORTS), L"26");
+  EXPECT_EQ(GetFocus(), stereo) << "the focus stays where it was";
+
+  SetWindowTextW(stereo, L"3");
+  HWND mono = GetDlgItem(dialog, IDC_MONO_PORTS);
+  SetFocus(mono);  // leaving the stereo field stores 3
+  SetWindowTextW(mono, L"5");
+  ASSERT_EQ(page_->Deactivate(), S_OK);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(device_->extraChannels, 6u);
+  EXPECT_EQ(device_->extraMonoChannels, 6u) << "rounded up to even";
+
+  // The sheet's own apply notification takes the pending edit the same way.
+  dialog = Activate();
+  ASSERT_NE(dialog, nullptr);
+  mono = GetDlgItem(dialog, IDC_MONO_PORTS);
+  SetFocus(mono);
+  SetWindowTextW(mono, L"40");
+  NMHDR n = {dialog, 0, UINT(PSN_APPLY)};
+  SendMessageW(dialog, WM_NOTIFY, 0, LPARAM(&n));
+  EXPECT_EQ(device_->extraMonoChannels, 32u);
+  SetWindowTextW(mono, L"");
+  ASSERT_EQ(page_->Apply(), S_FALSE);
+  EXPECT_EQ(device_->extraMonoChannels, 32u) << "an empty field changes nothing";
+}
+
 TEST_F(ConfigPage, PriorityListOpensOnTheDevicesValueAndStoresTheChoice) {
   HWND dialog = Activate();
   HWND list = GetDlgItem(dialog, IDC_PRIORITY);
@@ -243,6 +281,81 @@ TEST_F(ConfigPage, TheDialogFollowsTheKernelLanguage) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Text(dialog, IDC_STEREO_PORTS_LABEL), c.label) << c.lcid;
   }
+}
+
+// Every label of the page in every language, measured with the font its
+// control draws with: the whole text fits the control, and (for Japanese)
+// every character has a glyph in that font.
+struct Label {
+  int id;
+  std::wstring text;
+  HWND control;
+};
+
+std::vector<Label> LabelsOf(HWND dialog) {
+  std::vector<Label> labels;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[32] = {}, text[512] = {};
+    GetClassNameW(c, cls, 32);
+    if (lstrcmpiW(cls, L"Static") != 0) continue;
+    GetWindowTextW(c, text, 512);
+    labels.push_back({GetDlgCtrlID(c), text, c});
+  }
+  return labels;
+}
+
+TEST_F(ConfigPage, EveryLabelFitsItsControlInEveryLanguage) {
+  for (LCID lcid : {1033u, 1031u, 1041u}) {
+    ASSERT_TRUE(KxLang_UpdateKernelLCID(kx::KernelLang(), lcid, FALSE));
+    page_->Deactivate();
+    HWND dialog = Activate();
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<Label> labels = LabelsOf(dialog);
+    EXPECT_EQ(labels.size(), 4u) << lcid;
+    for (const Label& l : labels) {
+      RECT client;
+      GetClientRect(l.control, &client);
+      HDC dc = GetDC(l.control);
+      HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(l.control, WM_GETFONT, 0, 0)));
+      RECT need = {0, 0, client.right, 0};
+      DrawTextW(dc, l.text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_LEFT);
+      SelectObject(dc, old);
+      ReleaseDC(l.control, dc);
+      EXPECT_LE(need.right, client.right) << lcid << " label " << l.id;
+      EXPECT_LE(need.bottom, client.bottom) << lcid << " label " << l.id << " needs " << need.bottom
+                                            << " pixels, has " << client.bottom;
+    }
+  }
+  ASSERT_TRUE(KxLang_UpdateKernelLCID(kx::KernelLang(), 1033, FALSE));
+}
+
+TEST_F(ConfigPage, EveryJapaneseCharacterHasAGlyphInItsControlsFont) {
+  ASSERT_TRUE(KxLang_UpdateKernelLCID(kx::KernelLang(), 1041, FALSE));
+  page_->Deactivate();
+  HWND dialog = Activate();
+  ASSERT_NE(dialog, nullptr);
+  std::vector<Label> labels = LabelsOf(dialog);
+  for (int id : {IDC_STEREO_PORTS, IDC_MONO_PORTS, IDC_PRIORITY}) {
+    wchar_t text[256] = {};
+    GetDlgItemTextW(dialog, id, text, 256);
+    labels.push_back({id, text, GetDlgItem(dialog, id)});
+  }
+  ASSERT_EQ(labels[0].text, L"追加ステレオ ポート数(&N): (最大 26)");
+  for (const Label& l : labels) {
+    HDC dc = GetDC(l.control);
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(l.control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    std::vector<WORD> glyphs(l.text.size() + 1);
+    ASSERT_NE(GetGlyphIndicesW(dc, l.text.c_str(), int(l.text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+              GDI_ERROR);
+    SelectObject(dc, old);
+    ReleaseDC(l.control, dc);
+    for (size_t i = 0; i < l.text.size(); ++i)
+      EXPECT_NE(glyphs[i], 0xFFFF) << "control " << l.id << ": U+" << std::hex << unsigned(l.text[i])
+                                   << " has no glyph in " << std::wstring(face).c_str();
+  }
+  ASSERT_TRUE(KxLang_UpdateKernelLCID(kx::KernelLang(), 1033, FALSE));
 }
 
 TEST(PageProvider, GivesOnePageIdWhileItHasADevice) {

@@ -166,10 +166,10 @@ TEST(DialogTemplate, TheConfigurationDialogHasItsControlsAndPositions) {
     short x, y, cx, cy;
     const wchar_t* text;
   } want[] = {
-      {1253, 7, 10, 123, 8, L"&Number of extra stereo ports: (Max 26)"},
+      {1253, 7, 5, 123, 18, L"&Number of extra stereo ports: (Max 26)"},
       {1251, 133, 7, 37, 14, nullptr},
-      {1254, 7, 28, 123, 8, L"Number of extra &mono ports: (Max 32)"},
-      {1255, 133, 25, 37, 14, nullptr},
+      {1254, 7, 27, 123, 18, L"Number of extra &mono ports: (Max 32)"},
+      {1255, 133, 29, 37, 14, nullptr},
       {1003, 7, 54, 90, 8, L"Priorit&y"},
       {1007, 109, 52, 134, 70, nullptr},
       {0xFFFF, 7, 83, 229, 21, L"Note: These changes will be available after a restart of the ReWire Mixer application."},

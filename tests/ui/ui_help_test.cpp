@@ -74,9 +74,38 @@ TEST(Help, PluginPathIsEmptyWhenNoFileExists) {
   EXPECT_STREQ(buf, L"");
   EXPECT_EQ(KxHelp_CreateUnsharedHelpFilePath(KXHELP_HTMLHELP, GetModuleHandleW(L"TarnReWire.dll"), buf, MAX_PATH),
             0);
-  wchar_t small[6] = {};
-  KxHelp_CreateHelpFilePath(KXHELP_HTMLHELP, GetModuleHandleW(L"TarnReWire.dll"), small, 6, nullptr);
-  EXPECT_EQ(lstrlenW(small), 5);
+  wchar_t small[6] = L"x";
+  EXPECT_EQ(KxHelp_CreateHelpFilePath(KXHELP_HTMLHELP, GetModuleHandleW(L"TarnReWire.dll"), small, 6, nullptr), 0);
+  EXPECT_STREQ(small, L"") << "a cut path names another file";
+}
+
+// German help beside this program: the localised file is reported only when
+// its whole path is in the buffer, and only files count, never a folder with
+// a help file's name.
+TEST(Help, ACutPathIsNeverReportedAsFoundAndOnlyFilesMatch) {
+  wchar_t exe[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+  const std::wstring stem = std::wstring(exe).substr(0, std::wstring(exe).rfind(L'.'));
+  const std::wstring german = stem + L"DEU.chm", folder = stem + L"DEA.chm", wild = stem + L"DEZ.chm";
+  CloseHandle(CreateFileW(german.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_EQ(KxAudioDriver_TranslateDriver(1031), S_OK);
+  wchar_t path[MAX_PATH] = {};
+  EXPECT_GT(KxHelp_CreateHelpFilePath(KXHELP_HTMLHELP, nullptr, path, MAX_PATH, nullptr), 0);
+  EXPECT_EQ(path, german);
+  wchar_t small[10] = L"x";
+  EXPECT_EQ(KxHelp_CreateHelpFilePath(KXHELP_HTMLHELP, nullptr, small, 10, nullptr), 0);
+  EXPECT_STREQ(small, L"");
+  DeleteFileW(german.c_str());
+
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_EQ(KxHelp_CreateHelpFilePath(KXHELP_HTMLHELP, nullptr, path, MAX_PATH, nullptr), 0) << path;
+  EXPECT_EQ(path, stem + L".chm") << "the plain path, not the folder";
+  CloseHandle(CreateFileW(wild.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_GT(KxHelp_CreateHelpFilePath(KXHELP_HTMLHELP, nullptr, path, MAX_PATH, nullptr), 0);
+  EXPECT_EQ(path, wild) << "the wildcard passes over the folder to the file";
+  DeleteFileW(wild.c_str());
+  RemoveDirectoryW(folder.c_str());
+  EXPECT_EQ(KxAudioDriver_TranslateDriver(1033), S_OK);
 }
 
 }  // namespace
@@ -168,6 +197,12 @@ TEST_F(SharedHelpFolder, PathsInTheSharedFolderAndTheirGermanVariant) {
   EXPECT_EQ(std::wstring(buf), german);
   KxHelp_GetHelpFilePath(KXHELP_WINHELP, buf, MAX_PATH);
   EXPECT_EQ(std::wstring(buf), dir_ + L"\\TarnReWire.hlp");
+  // A path cut by the buffer is not reported.
+  wchar_t small[12] = L"x";
+  EXPECT_EQ(KxHelp_CreateSharedHelpFilePath(KXHELP_HTMLHELP, Module(), small, 12, nullptr), 0);
+  EXPECT_STREQ(small, L"");
+  EXPECT_EQ(KxHelp_CreatePluginHelpFilePath(KXHELP_HTMLHELP, Module(), small, 12, TRUE), 0);
+  EXPECT_STREQ(small, L"");
   // A folder that does not exist is no shared folder.
   SetFolder(dir_ + L"\\missing");
   EXPECT_EQ(KxHelp_CreateSharedHelpFilePath(KXHELP_HTMLHELP, Module(), buf, MAX_PATH, nullptr), 0);

@@ -2,7 +2,8 @@
 // for the output device with one page id (GUID_NULL); the workstation makes
 // the page through the device's CreatePropertyPage and hands the device over
 // with SetObjects. Every edit goes straight into the device's fields when
-// its field loses the focus; nothing is left for Apply.
+// its field loses the focus; Apply and Deactivate take the edit of a field
+// that still has it.
 #define CINTERFACE
 #define COBJMACROS
 #include "config_page.h"
@@ -11,6 +12,7 @@
 #include <olectl.h>
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "config_dialog.h"
 #include "driver_settings.h"
@@ -108,19 +110,36 @@ bool ReadField(HWND dialog, int id, wchar_t (&text)[kEditChars]) {
   return GetDlgItemTextW(dialog, id, text, kEditChars) > 0;
 }
 
-void OnCommand(HWND dialog, ReWireOutputDevice* d, int id, int code) {
+// Takes the text of a count field into the device, clamped as the field
+// allows, and shows the stored count; an empty field changes nothing.
+void TakeField(HWND dialog, ReWireOutputDevice* d, int id) {
   wchar_t text[kEditChars];
-  if (id == IDC_STEREO_PORTS && code == EN_KILLFOCUS) {
-    if (!ReadField(dialog, id, text)) return;
+  if (!ReadField(dialog, id, text)) return;
+  if (id == IDC_STEREO_PORTS) {
     const LONG n = KxTextToLongTokenEx(text, LONG(d->extraChannels / 2), 0, kMaxStereoPortsEdit, nullptr);
     SetNumber(dialog, id, n);
     d->extraChannels = uint32_t(2 * n);
-  } else if (id == IDC_MONO_PORTS && code == EN_KILLFOCUS) {
-    if (!ReadField(dialog, id, text)) return;
+  } else if (id == IDC_MONO_PORTS) {
     LONG n = KxTextToLongTokenEx(text, LONG(d->extraMonoChannels), 0, kMaxMonoPortsEdit, nullptr);
     n = (n + 1) / 2 * 2;  // an odd count rounds up to the next even one
     SetNumber(dialog, id, n);
     d->extraMonoChannels = uint32_t(n);
+  }
+}
+
+// The edit of the field that still has the focus (the sheet is applied or
+// closed with Enter before the field lost it).
+void TakePendingEdit(HWND dialog) {
+  ReWireOutputDevice* d = dialog ? DeviceOf(dialog) : nullptr;
+  if (!d) return;
+  const HWND focus = GetFocus();
+  for (int id : {IDC_STEREO_PORTS, IDC_MONO_PORTS})
+    if (focus && focus == GetDlgItem(dialog, id)) TakeField(dialog, d, id);
+}
+
+void OnCommand(HWND dialog, ReWireOutputDevice* d, int id, int code) {
+  if ((id == IDC_STEREO_PORTS || id == IDC_MONO_PORTS) && code == EN_KILLFOCUS) {
+    TakeField(dialog, d, id);
   } else if (id == IDC_PRIORITY && code == CBN_SELCHANGE) {
     const LRESULT sel = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
     if (sel != CB_ERR) d->threadPriority = int32_t(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, WPARAM(sel), 0));
@@ -207,6 +226,7 @@ HRESULT STDMETHODCALLTYPE PageActivate(IPropertyPage* This, HWND parent, LPCRECT
 
 HRESULT STDMETHODCALLTYPE PageDeactivate(IPropertyPage* This) {
   ReWirePropertyPage* p = Page(This);
+  TakePendingEdit(p->dialog);
   if (p->dialog) DestroyWindow(p->dialog);
   p->dialog = nullptr;
   return S_OK;
@@ -252,7 +272,11 @@ HRESULT STDMETHODCALLTYPE PageMove(IPropertyPage* This, LPCRECT rect) {
 }
 
 HRESULT STDMETHODCALLTYPE PageIsPageDirty(IPropertyPage*) { return S_FALSE; }
-HRESULT STDMETHODCALLTYPE PageApply(IPropertyPage*) { return S_FALSE; }
+// Nothing is left to apply once the field that still has the focus is taken.
+HRESULT STDMETHODCALLTYPE PageApply(IPropertyPage* This) {
+  TakePendingEdit(Page(This)->dialog);
+  return S_FALSE;
+}
 HRESULT STDMETHODCALLTYPE PageHelp(IPropertyPage*, LPCOLESTR) { return E_NOTIMPL; }
 HRESULT STDMETHODCALLTYPE PageTranslateAccelerator(IPropertyPage*, MSG*) { return S_FALSE; }
 
@@ -279,6 +303,7 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       return FALSE;
     case WM_NOTIFY: {
       const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+      if (code == PSN_KILLACTIVE || code == PSN_APPLY) TakePendingEdit(dialog);
       if (code == PSN_SETACTIVE || code == PSN_KILLACTIVE || code == PSN_APPLY)
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
       return FALSE;
