@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "kx.h"
+#include "log_abi.h"
 #include "win32_handles.h"
 
 namespace {
@@ -125,6 +126,7 @@ CLog::CLog() : initialised_(0), file_(nullptr), flags_(0), maximumSize_(-1) {
   fileName_[0] = 0;
   previousName_[0] = 0;
   InitializeCriticalSection(&lock_);
+  kx::UseSharedLogTable(this);
 }
 
 CLog::~CLog() {

@@ -5,29 +5,11 @@
 // against the workstation's test pattern, writes the master pair to a WAV
 // file, asks the workstation to quit at the end and prints a summary.
 //
-// Options:
-//   -path <module>      the device module (default: its "Device Path")
-//   -rate <Hz> -frames <N>           audio format (44100, 512)
-//   -seconds <s> | -cycles <n>       length of the checked run (10 s)
-//   -free               drive cycles as fast as they are answered
-//   -wav <path>         write the master pair (channels 0 and 1)
-//   -script <steps>     mixer transport, steps of step_script.h: play, stop,
-//                       jump:<ticks>, loop:<start>:<end>:<on>, tempo:<milli-bpm>,
-//                       format:<rate>:<frames>; ticks at 15360 a quarter;
-//                       cycles counted from the first streamed cycle
-//   -workstation <opts> options for the workstation (its TARN60_OPTIONS)
-//   -wait <ms>          how long to wait for the workstation to stream (60000)
-//   -idle-every <n>     call the device's idle poll every n cycles (1; 0 never
-//                       during the checked run)
-//   -trace-marks        mark the checked run's begin and end for a server
-//                       trace (trace_marks.h)
+// Options and exit statuses: `rwmixer -help` (mixer_options.cpp).
 // In real time each cycle waits for its moment on a waitable timer; a cycle
 // whose hand-off plus copy takes longer than its period is late. The summary
 // gives the handle count and private bytes of both processes at the start and
 // the end of the checked run.
-// Exit status: 0 every sample verified; 1 bad arguments; 2 the device could
-// not be loaded or opened; 3 the workstation never streamed or never quit;
-// 4 mismatched samples, time-outs or drop-outs.
 #include <windows.h>
 
 #include <algorithm>
@@ -38,9 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "host_cli.h"
 #include "link_messages.h"
+#include "mixer_options.h"
 #include "pattern_check.h"
 #include "process_figures.h"
+#include "rewire_code_text.h"
 #include "rewire_api.h"
 #include "step_script.h"
 #include "trace_marks.h"
@@ -55,40 +40,7 @@ const hosts::StepShape kSteps[] = {
     {L"play", 0}, {L"stop", 0}, {L"jump", 1}, {L"loop", 3}, {L"tempo", 1}, {L"format", 2},
 };
 
-struct Options {
-  std::wstring path, wav, script, workstation;
-  uint32_t rate = 44100, frames = 512;
-  double seconds = 10.0;
-  int64_t cycles = -1;
-  bool realtime = true;
-  DWORD waitMs = 60000;
-  int64_t idleEvery = 1;
-  bool traceMarks = false;
-};
-
-bool ParseOptions(int argc, wchar_t** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring a = argv[i];
-    const bool v = i + 1 < argc;
-    if (a == L"-path" && v) o->path = argv[++i];
-    else if (a == L"-rate" && v) o->rate = wcstoul(argv[++i], nullptr, 10);
-    else if (a == L"-frames" && v) o->frames = wcstoul(argv[++i], nullptr, 10);
-    else if (a == L"-seconds" && v) o->seconds = wcstod(argv[++i], nullptr);
-    else if (a == L"-cycles" && v) o->cycles = wcstoll(argv[++i], nullptr, 10);
-    else if (a == L"-free") o->realtime = false;
-    else if (a == L"-wav" && v) o->wav = argv[++i];
-    else if (a == L"-script" && v) o->script = argv[++i];
-    else if (a == L"-workstation" && v) o->workstation = argv[++i];
-    else if (a == L"-wait" && v) o->waitMs = wcstoul(argv[++i], nullptr, 10);
-    else if (a == L"-idle-every" && v) o->idleEvery = wcstoll(argv[++i], nullptr, 10);
-    else if (a == L"-trace-marks") o->traceMarks = true;
-    else {
-      fwprintf(stderr, L"rwmixer: unknown argument %ls\n", a.c_str());
-      return false;
-    }
-  }
-  return o->rate > 0 && o->frames > 0 && o->frames <= 8192 && o->idleEvery >= 0;
-}
+using mixer::Options;
 
 // The mixer's transport: song position in ticks, moved by the cycles.
 struct Transport {
@@ -145,6 +97,19 @@ std::string EventText(const MixerEvent& e, int64_t cycle) {
     default: snprintf(text, sizeof text, "cycle %lld: event %u", static_cast<long long>(cycle), e.type); break;
   }
   return text;
+}
+
+// "<what>: <the ReWire code in words> (ReWire code N)", and the system's
+// reason when there is one (the error of the failed load).
+void ReportReWireFailure(const std::wstring& what, int32_t code, DWORD systemError) {
+  std::wstring reason = mixer::ReWireCodeText(code);
+  std::wstring codes = L"ReWire code " + std::to_wstring(code);
+  if (systemError != 0) {
+    const std::wstring system = hosts::SystemErrorText(systemError);
+    if (!system.empty()) reason += L"; " + system;
+    codes += L", " + hosts::SystemErrorCode(systemError);
+  }
+  hosts::ReportFailure(L"rwmixer", what, reason, codes);
 }
 
 class Mixer {
@@ -270,31 +235,33 @@ int Mixer::Run() {
   std::wstring error;
   if (!hosts::ParseSteps(o_.script, &steps, &error) ||
       !hosts::CheckSteps(steps, kSteps, sizeof kSteps / sizeof kSteps[0], &error)) {
-    fwprintf(stderr, L"rwmixer: %ls\n", error.c_str());
-    return 1;
+    mixer::ReportBadArguments(error);
+    return mixer::kExitBadArguments;
   }
   RWXMixerStartImp();
   std::wstring path = o_.path;
   if (path.empty()) {
     wchar_t found[MAX_PATH];
-    if (RWXFindDeviceImp(kDeviceName, found, MAX_PATH) != RW_OK) {
-      fwprintf(stderr, L"rwmixer: no \"Device Path\" for %ls; give -path\n", kDeviceName);
-      return 2;
+    const int32_t rw = RWXFindDeviceImp(kDeviceName, found, MAX_PATH);
+    if (rw != RW_OK) {
+      ReportReWireFailure(L"no \"Device Path\" registered for " + std::wstring(kDeviceName) + L" (give -path)", rw, 0);
+      return mixer::kExitDevice;
     }
     path = found;
   }
-  if (RWXLoadDeviceImp(path.c_str(), &dev_) != RW_OK) {
-    fwprintf(stderr, L"rwmixer: cannot load %ls\n", path.c_str());
-    return 2;
+  const int32_t loaded = RWXLoadDeviceImp(path.c_str(), &dev_);
+  if (loaded != RW_OK) {
+    ReportReWireFailure(L"cannot load the device module " + path, loaded, GetLastError());
+    return mixer::kExitDevice;
   }
   rate_ = o_.rate;
   frames_ = o_.frames;
   DeviceOpenRecord open{16, {12, static_cast<int32_t>(rate_), static_cast<int32_t>(frames_)}};
   const int32_t opened = dev_.openDevice(&open);
   if (opened != RW_OK) {
-    fwprintf(stderr, L"rwmixer: the device did not open (%d)\n", opened);
+    ReportReWireFailure(L"the device did not open", opened, 0);
     RWXUnloadDeviceImp(&dev_);
-    return 2;
+    return mixer::kExitDevice;
   }
   static DeviceInfoRecord info;
   std::memset(&info, 0, sizeof info);
@@ -313,7 +280,11 @@ int Mixer::Run() {
     std::fflush(stdout);
   }
   buffers_.Make(channels_, frames_);
-  if (!o_.wav.empty() && !wav_.Open(o_.wav, rate_, 2)) fwprintf(stderr, L"rwmixer: cannot write %ls\n", o_.wav.c_str());
+  if (!o_.wav.empty() && !wav_.Open(o_.wav, rate_, 2)) {
+    const DWORD error = GetLastError();
+    hosts::ReportFailure(L"rwmixer", L"cannot write " + o_.wav, hosts::SystemErrorText(error),
+                         hosts::SystemErrorCode(error));
+  }
 
   if (!o_.workstation.empty()) SetEnvironmentVariableW(L"TARN60_OPTIONS", o_.workstation.c_str());
   dev_.launchPanelApp();
@@ -331,7 +302,7 @@ int Mixer::Run() {
   }
   if (!streaming) {
     fwprintf(stderr, L"rwmixer: the workstation did not stream within %lu ms\n", o_.waitMs);
-    result = 3;
+    result = mixer::kExitWorkstation;
   } else {
     const int64_t cycles = o_.cycles >= 0 ? o_.cycles : static_cast<int64_t>(o_.seconds / period);
     size_t next = 0;
@@ -377,7 +348,7 @@ int Mixer::Run() {
     }
     if (dev_.isPanelAppLaunched()) {
       fwprintf(stderr, L"rwmixer: the workstation did not quit\n");
-      result = 3;
+      result = mixer::kExitWorkstation;
     }
   }
   timeEndPeriod(1);
@@ -410,7 +381,7 @@ int Mixer::Run() {
   printf("  transport events  %zu\n", s.events.size());
   for (const auto& e : s.events) printf("    %s\n", e.c_str());
   if (!o_.wav.empty()) printf("  wav               %ls%s\n", o_.wav.c_str(), wavOk ? "" : " (write failed)");
-  if (result == 0 && (s.mismatched || s.timeouts || s.dropouts || !wavOk || s.samplesChecked == 0)) result = 4;
+  if (result == 0 && (s.mismatched || s.timeouts || s.dropouts || !wavOk || s.samplesChecked == 0)) result = mixer::kExitMismatch;
   printf("  result            %s\n", result == 0 ? "every sample verified" : "FAILED");
   return result;
 }
@@ -419,7 +390,11 @@ int Mixer::Run() {
 
 int wmain(int argc, wchar_t** argv) {
   Options o;
-  if (!ParseOptions(argc, argv, &o)) return 1;
+  switch (mixer::ParseOptions(argc, argv, &o)) {
+    case mixer::Parsed::kHelp: return hosts::kExitHelp;
+    case mixer::Parsed::kBad: return mixer::kExitBadArguments;
+    case mixer::Parsed::kRun: break;
+  }
   Mixer m(o);
   return m.Run();
 }

@@ -4,18 +4,9 @@
 // driver's device, the stream and every output port, and renders the test
 // pattern into every port until the mixer asks it to quit.
 //
-// Options (on the command line, or in the environment variable
-// TARN60_OPTIONS, which a mixer that launches the workstation can set):
-//   -script <steps>   requests to send, as steps (step_script.h) of
-//                     play, stop, locate:<ticks>, loop:<start>:<length>:<on>,
-//                     halt, stall:<ms> (the next cycle's render takes that
-//                     much longer); ticks at 24576 a quarter, cycles rendered
-//   -log <path>       write what happened (render calls of port 0,
-//                     notifications, requests) to a text file at the end
-//   -timeout <ms>     give up (exit 3) when no quit request came by then
-//   -settings <app>   metrics application name (default "Tarn Pro")
-// Exit status: 0 after a clean quit; 1 bad arguments; 2 a driver step
-// failed; 3 time-out.
+// Options and exit statuses: `tarn60 -help` (workstation_options.cpp); they
+// come from the command line and from the environment variable
+// TARN60_OPTIONS, which a mixer that launches the workstation can set.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,9 +15,11 @@
 #include <vector>
 
 #include "driver_interfaces.h"
+#include "host_cli.h"
 #include "test_pattern.h"
 #include "transport_info.h"
 #include "step_script.h"
+#include "workstation_options.h"
 
 using namespace rwdrv;
 
@@ -133,41 +126,36 @@ std::wstring ExeFolder() {
   return p.substr(0, p.find_last_of(L'\\'));
 }
 
-struct Options {
-  bool rewireDevice = false;
-  std::wstring script, logPath, settingsApp = L"Tarn Pro";
-  DWORD timeoutMs = 120000;
-};
+using workstation::Options;
 
-bool ParseOptions(int argc, wchar_t** argv, Options* o) {
-  std::vector<std::wstring> args(argv + 1, argv + argc);
-  wchar_t env[4096];
-  const DWORD n = GetEnvironmentVariableW(L"TARN60_OPTIONS", env, 4096);
-  if (n > 0 && n < 4096) {
-    int count = 0;
-    wchar_t** extra = CommandLineToArgvW((std::wstring(L"x ") + env).c_str(), &count);
-    for (int i = 1; extra && i < count; ++i) args.push_back(extra[i]);
-    if (extra) LocalFree(extra);
-  }
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::wstring& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (_wcsicmp(a.c_str(), L"-REWIREDEVICE") == 0) {
-      o->rewireDevice = true;
-    } else if (a == L"-script" && hasValue) {
-      o->script = args[++i];
-    } else if (a == L"-log" && hasValue) {
-      o->logPath = args[++i];
-    } else if (a == L"-timeout" && hasValue) {
-      o->timeoutMs = wcstoul(args[++i].c_str(), nullptr, 10);
-    } else if (a == L"-settings" && hasValue) {
-      o->settingsApp = args[++i];
-    } else {
-      fwprintf(stderr, L"tarn60: unknown argument %ls\n", a.c_str());
-      return false;
+typedef LPCWSTR(WINAPI* ErrorMessageFn)(LPCWSTR, HRESULT, LPCWSTR);
+
+// A driver status in words: the module's own text for its codes (its error
+// tables), else the system's for a failure; empty when neither has one.
+std::wstring StatusText(HMODULE module, HRESULT status) {
+  auto message = module ? reinterpret_cast<ErrorMessageFn>(GetProcAddress(module, "KxErrorHandler_GetErrorMessage"))
+                        : nullptr;
+  std::wstring text;
+  if (message) {
+    const wchar_t* composed = message(L"", status, nullptr);
+    for (const wchar_t* c = composed; c && *c; ++c) {
+      if (*c == L'\r' || *c == L'\n') {
+        if (!text.empty() && text.back() != L' ') text += L' ';
+      } else {
+        text += *c;
+      }
     }
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
+    if (text.find(L"message missing") != std::wstring::npos) text.clear();
   }
-  return true;
+  // A success code other than 0 is no system error: it has no system text.
+  return text.empty() && FAILED(status) ? hosts::SystemErrorText(static_cast<DWORD>(status)) : text;
+}
+
+HMODULE g_driver = nullptr;
+
+void ReportStatus(const std::wstring& what, HRESULT status) {
+  hosts::ReportFailure(L"tarn60", what, StatusText(g_driver, status), hosts::StatusCode(status));
 }
 
 void WriteLog(const std::wstring& path) {
@@ -207,33 +195,42 @@ void SendStep(const hosts::Step& s) {
   }
 }
 
-#define CHECK(step, expr)                                                    \
-  do {                                                                       \
-    const HRESULT st_ = (expr);                                              \
-    if (st_ != 0) {                                                          \
-      fwprintf(stderr, L"tarn60: %hs failed with 0x%08lx\n", step, st_);    \
-      return 2;                                                              \
-    }                                                                        \
+#define CHECK(step, expr)                                     \
+  do {                                                        \
+    const HRESULT st_ = (expr);                               \
+    if (st_ != 0) {                                           \
+      ReportStatus(std::wstring(L"" step) + L" failed", st_); \
+      return workstation::kExitDriver;                        \
+    }                                                         \
   } while (0)
 
 int Run(const Options& o) {
   const std::wstring driverPath = ExeFolder() + L"\\Audio Hardware Drivers\\TarnReWire.dll";
   HMODULE module = LoadLibraryW(driverPath.c_str());
   if (!module) {
-    fwprintf(stderr, L"tarn60: cannot load %ls\n", driverPath.c_str());
-    return 2;
+    const DWORD error = GetLastError();
+    hosts::ReportFailure(L"tarn60", L"cannot load the driver " + driverPath, hosts::SystemErrorText(error),
+                         hosts::SystemErrorCode(error));
+    return workstation::kExitDriver;
   }
+  g_driver = module;
   auto create = reinterpret_cast<CreateDriverClassFn>(GetProcAddress(module, "KxAudioDriver_CreateDriverClass"));
   auto metricOpen = reinterpret_cast<MetricOpenFn>(GetProcAddress(module, "KxMetric_Open"));
   auto metricClose = reinterpret_cast<MetricCloseFn>(GetProcAddress(module, "KxMetric_Close"));
   if (!create || !metricOpen || !metricClose) {
-    fwprintf(stderr, L"tarn60: the driver lacks its entry points\n");
-    return 2;
+    hosts::ReportFailure(L"tarn60", L"the driver " + driverPath + L" lacks its entry points", L"",
+                         hosts::SystemErrorCode(ERROR_PROC_NOT_FOUND));
+    return workstation::kExitDriver;
   }
   void* settings = nullptr;
   CHECK("settings", metricOpen(&settings, o.settingsApp.c_str(), 0x06000000, nullptr));
   IKxAudioDriverClass* cls = nullptr;
-  CHECK("driver class", create(reinterpret_cast<void**>(&cls), 0));
+  const HRESULT made = create(reinterpret_cast<void**>(&cls), 0);
+  if (made == S_FALSE) {
+    hosts::ReportFailure(L"tarn60", L"the driver class was not made", L"no ReWire mixer runs", hosts::StatusCode(made));
+    return workstation::kExitDriver;
+  }
+  CHECK("driver class", made);
   CHECK("load settings", cls->vtbl->LoadSettings(cls, settings));
   IKxEnumAudioDevices* devices = nullptr;
   CHECK("device enumeration", cls->vtbl->EnumDevices(cls, &devices));
@@ -277,7 +274,7 @@ int Run(const Options& o) {
       SendStep(steps[next++]);
     if (GetTickCount() - started > o.timeoutMs) {
       fwprintf(stderr, L"tarn60: no quit request within %lu ms\n", o.timeoutMs);
-      result = 3;
+      result = workstation::kExitTimeout;
       break;
     }
   }
@@ -298,10 +295,10 @@ int Run(const Options& o) {
   metricClose(settings);
   Log("quit cycles=%ld saved=%ld", g_ws.cycles, saved);
   if (result == 0 && FAILED(saved)) {
-    fwprintf(stderr, L"tarn60: saving the settings failed with 0x%08lx\n", saved);
-    result = 2;
+    ReportStatus(L"saving the settings failed", saved);
+    result = workstation::kExitDriver;
   } else if (saved != 0) {
-    fwprintf(stderr, L"tarn60: the channel layout was not saved (0x%08lx)\n", saved);
+    ReportStatus(L"the channel layout was not saved", saved);
   }
   return result;
 }
@@ -310,17 +307,21 @@ int Run(const Options& o) {
 
 int wmain(int argc, wchar_t** argv) {
   Options o;
-  if (!ParseOptions(argc, argv, &o)) return 1;
+  switch (workstation::ParseOptions(argc, argv, &o)) {
+    case workstation::Parsed::kHelp: return hosts::kExitHelp;
+    case workstation::Parsed::kBad: return workstation::kExitBadArguments;
+    case workstation::Parsed::kRun: break;
+  }
   std::vector<hosts::Step> steps;
   std::wstring error;
   if (!hosts::ParseSteps(o.script, &steps, &error) ||
       !hosts::CheckSteps(steps, kSteps, sizeof kSteps / sizeof kSteps[0], &error)) {
-    fwprintf(stderr, L"tarn60: %ls\n", error.c_str());
-    return 1;
+    workstation::ReportBadArguments(error);
+    return workstation::kExitBadArguments;
   }
   if (!o.rewireDevice) {
-    fwprintf(stderr, L"tarn60: start with -REWIREDEVICE to run as a ReWire device\n");
-    return 1;
+    workstation::ReportBadArguments(L"start with -REWIREDEVICE to run as a ReWire device");
+    return workstation::kExitBadArguments;
   }
   g_ws.logging = !o.logPath.empty();
   if (g_ws.logging) g_ws.log.resize(kMaxLogLines);

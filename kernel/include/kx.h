@@ -16,6 +16,16 @@
 #define KX_EXTERN_C extern
 #endif
 
+/* The null pointer in the header's inline functions, in the form each
+ * language's strictest warnings accept. */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
+#define KX_NULL nullptr
+#elif defined(__cplusplus)
+#define KX_NULL 0
+#else
+#define KX_NULL ((void*)0)
+#endif
+
 #define KXAPI WINAPI
 #define KXAPIV __cdecl
 

@@ -127,7 +127,10 @@ TEST(ModuleImage, ExportsExactlyTheDefNames) {
   std::set<std::string> listed = DefNames();
   for (auto& n : listed) EXPECT_TRUE(exported.count(n)) << "listed but not exported: " << n;
   for (auto& n : exported) EXPECT_TRUE(listed.count(n)) << "exported but not listed: " << n;
-  for (auto& n : exported) EXPECT_EQ(n.find('@'), std::string::npos) << "decorated export: " << n;
+  // No stdcall decoration (Name@N) leaks out; the platform compiler's C++
+  // names ("?..."), which carry '@' by their own rules, are meant.
+  for (auto& n : exported)
+    if (n[0] != '?') EXPECT_EQ(n.find('@'), std::string::npos) << "decorated export: " << n;
 }
 
 TEST(ModuleImage, LoadsFromItsInstallFolderAndResolvesEveryListedName) {

@@ -22,13 +22,32 @@ typedef DWORD LOGFLAGS;
 #define LOGFLAGS_SOURCE 0x20000u /* source file name and line on each line */
 
 #ifdef __cplusplus
+#if __cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1900)
+#define KX_NOTHROW noexcept
+#else
+#define KX_NOTHROW throw()
+#endif
 /* A log file of levelled lines, rolled over to "<name>.previous" when it
  * reaches its maximum size. Init, Write and Shutdown serialise on the
- * object's lock; copying a CLog is not supported. The file is UTF-8 text. */
+ * object's lock; copying a CLog is not supported. The file is UTF-8 text.
+ *
+ * Callers built with GCC (MinGW) and with the platform's own compiler use the
+ * same objects: every member is exported under both compilers' names, and the
+ * object's virtual table serves both (its first slot is the platform
+ * compiler's deleting destructor, which takes a flags argument; the second is
+ * GCC's deleting destructor). Destroy a CLog by its scope or with delete; an
+ * explicit call of the destructor through a pointer is not supported. Objects
+ * made with new come from the process heap whichever compiler built the
+ * caller, so that a CLog made in one module may be deleted in another. */
 class CLog {
  public:
   CLog();
   virtual ~CLog();
+  /* nullptr when the process heap has no room (never throws). */
+  static void* operator new(size_t size) KX_NOTHROW;
+  static void operator delete(void* block);
+  static void* operator new[](size_t size) KX_NOTHROW;
+  static void operator delete[](void* block);
   /* 0; E_INVALIDARG for a null name, zero flags or a name too long to have
    * its ".previous" twin within 260 characters; 0x8004E007 when the file
    * cannot be opened. maximumSize <= 0: never rolls over. */

@@ -16,8 +16,4 @@ KX_EXTERN_C HRESULT KXAPI KxAudioDriver_CreateDriverClass(void** out, DWORD rese
  * first). Always 0. */
 KX_EXTERN_C HRESULT KXAPI KxAudioDriver_TranslateDriver(LCID lcid);
 
-/* Switches the driver's texts to the language of `lcid`, and for a language
- * other than English rebuilds and registers both help file paths. Always 0. */
-KX_EXTERN_C HRESULT KXAPI KxAudioDriver_TranslateDriver(LCID lcid);
-
 #endif /* KX_DRIVER_H */

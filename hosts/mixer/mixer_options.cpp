@@ -1,0 +1,100 @@
+#include "mixer_options.h"
+
+#include <cwchar>
+
+namespace mixer {
+
+namespace {
+
+const hosts::HostUsage kUsage = {
+    L"rwmixer",
+    L"[-path <module>] [-rate <Hz>] [-frames <N>] [-seconds <s> | -cycles <n>] [-free] [-wav <path>] "
+    L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-trace-marks]",
+    L"  -path <module>      the device module (default: its \"Device Path\")\n"
+    L"  -rate <Hz>          sample rate (44100)\n"
+    L"  -frames <N>         frames per cycle, 1 to 8192 (512)\n"
+    L"  -seconds <s>        length of the checked run (10)\n"
+    L"  -cycles <n>         length of the checked run in cycles (instead of -seconds)\n"
+    L"  -free               drive cycles as fast as they are answered (default: real time)\n"
+    L"  -wav <path>         write the master pair (channels 0 and 1)\n"
+    L"  -script <steps>     mixer transport: play, stop, jump:<ticks>, loop:<start>:<end>:<on>,\n"
+    L"                      tempo:<milli-bpm>, format:<rate>:<frames>, each @<cycle>; ticks at\n"
+    L"                      15360 a quarter; cycles counted from the first streamed cycle\n"
+    L"  -workstation <opts> options for the workstation (its TARN60_OPTIONS)\n"
+    L"  -wait <ms>          how long to wait for the workstation to stream (60000)\n"
+    L"  -idle-every <n>     call the device's idle poll every n cycles (1; 0: never during the run)\n"
+    L"  -trace-marks        mark the checked run's begin and end for a server trace\n"
+    L"  -help, -?           this text\n",
+};
+
+const wchar_t kExitStatuses[] =
+    L"  0  every sample verified (or -help)\n"
+    L"  1  bad arguments\n"
+    L"  2  the device could not be found, loaded or opened\n"
+    L"  3  the workstation never streamed or never quit\n"
+    L"  4  mismatched samples, time-outs, drop-outs, or the WAV file could not be written\n";
+
+// A whole-text number; false for anything else.
+template <typename T, typename Convert>
+bool Number(const wchar_t* text, T* out, Convert convert) {
+  wchar_t* end = nullptr;
+  const T v = convert(text, &end);
+  if (!text[0] || end == text || *end) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
+  auto toU32 = [](const wchar_t* t, wchar_t** e) { return static_cast<uint32_t>(wcstoul(t, e, 10)); };
+  auto toI64 = [](const wchar_t* t, wchar_t** e) { return static_cast<int64_t>(wcstoll(t, e, 10)); };
+  auto toDouble = [](const wchar_t* t, wchar_t** e) { return wcstod(t, e); };
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if (hosts::IsHelpOption(a)) {
+      hosts::PrintHelp(kUsage, kExitStatuses);
+      return Parsed::kHelp;
+    }
+    if (a == L"-free") {
+      o->realtime = false;
+      continue;
+    }
+    if (a == L"-trace-marks") {
+      o->traceMarks = true;
+      continue;
+    }
+    const bool known = a == L"-path" || a == L"-rate" || a == L"-frames" || a == L"-seconds" || a == L"-cycles" ||
+                       a == L"-wav" || a == L"-script" || a == L"-workstation" || a == L"-wait" ||
+                       a == L"-idle-every";
+    if (!known) {
+      hosts::PrintUsageError(kUsage, L"unknown option " + a);
+      return Parsed::kBad;
+    }
+    if (i + 1 >= argc) {
+      hosts::PrintUsageError(kUsage, L"option " + a + L" needs a value");
+      return Parsed::kBad;
+    }
+    const wchar_t* v = argv[++i];
+    bool ok = true;
+    if (a == L"-path") o->path = v;
+    else if (a == L"-wav") o->wav = v;
+    else if (a == L"-script") o->script = v;
+    else if (a == L"-workstation") o->workstation = v;
+    else if (a == L"-rate") ok = Number(v, &o->rate, toU32) && o->rate > 0;
+    else if (a == L"-frames") ok = Number(v, &o->frames, toU32) && o->frames > 0 && o->frames <= 8192;
+    else if (a == L"-seconds") ok = Number(v, &o->seconds, toDouble) && o->seconds >= 0;
+    else if (a == L"-cycles") ok = Number(v, &o->cycles, toI64) && o->cycles >= 0;
+    else if (a == L"-wait") ok = Number(v, &o->waitMs, toU32);
+    else if (a == L"-idle-every") ok = Number(v, &o->idleEvery, toI64) && o->idleEvery >= 0;
+    if (!ok) {
+      hosts::PrintUsageError(kUsage, L"bad value for " + a + L": " + v);
+      return Parsed::kBad;
+    }
+  }
+  return Parsed::kRun;
+}
+
+void ReportBadArguments(const std::wstring& problem) { hosts::PrintUsageError(kUsage, problem); }
+
+}  // namespace mixer

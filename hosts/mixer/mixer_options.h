@@ -1,0 +1,38 @@
+// rwmixer.exe's command line: its options, their parsing and its help.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+
+#include "host_cli.h"
+
+namespace mixer {
+
+// Exit statuses (also in the help and the README).
+constexpr int kExitVerified = 0;        // every sample verified
+constexpr int kExitBadArguments = hosts::kExitUsage;
+constexpr int kExitDevice = 2;          // the device could not be found, loaded or opened
+constexpr int kExitWorkstation = 3;     // the workstation never streamed or never quit
+constexpr int kExitMismatch = 4;        // mismatched samples, time-outs, drop-outs, no WAV
+
+struct Options {
+  std::wstring path, wav, script, workstation;
+  uint32_t rate = 44100, frames = 512;
+  double seconds = 10.0;
+  int64_t cycles = -1;
+  bool realtime = true;
+  uint32_t waitMs = 60000;
+  int64_t idleEvery = 1;
+  bool traceMarks = false;
+};
+
+enum class Parsed { kRun, kHelp, kBad };
+
+// Reads the command line into *o. kHelp: the help was printed; kBad: the
+// problem and the usage line were printed.
+Parsed ParseOptions(int argc, wchar_t** argv, Options* o);
+// The problem and the usage line, on stderr (for arguments found bad later,
+// such as a script that does not parse).
+void ReportBadArguments(const std::wstring& problem);
+
+}  // namespace mixer
