@@ -3,11 +3,11 @@
 #include <cwchar>
 
 #include "kx.h"
-#include "lang_record.h"
-#include "printf.h"
+#include "lang/lang_record.h"
+#include "printf/printf.h"
 #include "text_ids.h"
 #include "time/float_convert.h"
-#include "time/number_text.h"
+#include "time/pure/number_text.h"
 
 namespace {
 

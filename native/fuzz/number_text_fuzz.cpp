@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "fuzz_input.h"
-#include "time/number_layout.h"
-#include "time/number_text.h"
+#include "time/pure/number_layout.h"
+#include "time/pure/number_text.h"
 
 namespace num = kx::num;
 using kxfuzz::TakeText;

@@ -7,11 +7,11 @@
 #include <cstdarg>
 #include <string>
 
-#include "printf_core.h"
-#include "time/number_layout.h"
-#include "time/number_text.h"
-#include "time/text_fields.h"
-#include "time/time_text.h"
+#include "printf/pure/printf_core.h"
+#include "time/pure/number_layout.h"
+#include "time/pure/number_text.h"
+#include "time/pure/text_fields.h"
+#include "time/pure/time_text.h"
 
 namespace num = kx::num;
 namespace fmt = kx::fmt;
