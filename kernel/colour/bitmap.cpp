@@ -2,33 +2,13 @@
 // masks, and the small "marker" shape drawn in a colour with a darker
 // outline and a lighter highlight.
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace {
 
-// A memory device context compatible with dc (or the screen), released
-// with the bitmap it was given selected out again.
-class MemoryDC {
- public:
-  explicit MemoryDC(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  ~MemoryDC() {
-    if (old_) SelectObject(dc_, old_);
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  bool Select(HGDIOBJ object) {
-    if (!dc_) return false;
-    HGDIOBJ prev = SelectObject(dc_, object);
-    if (!prev || prev == HGDI_ERROR) return false;
-    if (!old_) old_ = prev;
-    return true;
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_ = nullptr;
-};
+using kx::DcSelection;
+using kx::UniqueGdiObject;
+using kx::UniqueDc;
 
 // Raster operations: DSPDxax takes the brush where the source is set and
 // keeps the destination elsewhere; DSna clears the destination where the
@@ -38,17 +18,17 @@ constexpr DWORD kRopClearWhereSource = 0x00220326;
 
 // A monochrome mask of dc's w x h area: white where the pixel is key.
 HBITMAP MaskOf(HDC dc, int w, int h, COLORREF key) {
-  HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
+  UniqueGdiObject<HBITMAP> mask(CreateBitmap(w, h, 1, 1, nullptr));
   if (!mask) return nullptr;
-  MemoryDC m(dc);
-  if (!m.Select(mask)) {
-    DeleteObject(mask);
-    return nullptr;
+  {
+    UniqueDc m(CreateCompatibleDC(dc));
+    DcSelection selected(m.get(), mask.get());
+    if (!selected) return nullptr;
+    const COLORREF oldBk = SetBkColor(dc, key);
+    BitBlt(m.get(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    SetBkColor(dc, oldBk);
   }
-  const COLORREF oldBk = SetBkColor(dc, key);
-  BitBlt(m.get(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  SetBkColor(dc, oldBk);
-  return mask;
+  return mask.release();
 }
 
 // Colour with each component moved: factor / 3 of the way (negative: to 0).
@@ -56,20 +36,6 @@ COLORREF Shade(COLORREF c, bool lighter) {
   auto f = [lighter](int x) { return lighter ? x + (255 - x) / 3 : x * 2 / 3; };
   return RGB(f(GetRValue(c)), f(GetGValue(c)), f(GetBValue(c)));
 }
-
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ o) : o_(o) {}
-  ~GdiObject() {
-    if (o_) DeleteObject(o_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return o_; }
-
- private:
-  HGDIOBJ o_;
-};
 
 }  // namespace
 
@@ -79,15 +45,17 @@ KX_EXTERN_C BOOL KXAPI KxBitmapColorTranslate(HDC dc, const BITMAP* bitmap, COLO
   const COLORREF key = GetPixel(dc, 0, 0);
   if (key == CLR_INVALID || key == colour) return TRUE;
   const int w = bitmap->bmWidth, h = bitmap->bmHeight;
-  GdiObject mask(MaskOf(dc, w, h, key));
-  GdiObject brush(CreateSolidBrush(colour));
-  if (!mask.get() || !brush.get()) return FALSE;
-  MemoryDC m(dc);
-  if (!m.Select(mask.get())) return FALSE;
+  UniqueGdiObject<HBITMAP> mask(MaskOf(dc, w, h, key));
+  UniqueGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  if (!mask || !brush) return FALSE;
+  UniqueDc m(CreateCompatibleDC(dc));
+  DcSelection maskSelected(m.get(), mask.get());
+  if (!maskSelected) return FALSE;
   const COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255)), oldText = SetTextColor(dc, RGB(0, 0, 0));
-  HGDIOBJ oldBrush = SelectObject(dc, brush.get());
-  BitBlt(dc, 0, 0, w, h, m.get(), 0, 0, kRopBrushWhereSource);
-  SelectObject(dc, oldBrush);
+  {
+    DcSelection brushSelected(dc, brush.get());
+    BitBlt(dc, 0, 0, w, h, m.get(), 0, 0, kRopBrushWhereSource);
+  }
   SetBkColor(dc, oldBk);
   SetTextColor(dc, oldText);
   return TRUE;
@@ -96,12 +64,13 @@ KX_EXTERN_C BOOL KXAPI KxBitmapColorTranslate(HDC dc, const BITMAP* bitmap, COLO
 KX_EXTERN_C HBITMAP KXAPI KxCreateBitmapMask(HDC dc, HBITMAP bitmap, COLORREF transparent) {
   BITMAP bm = {};
   if (!bitmap || !GetObjectW(bitmap, sizeof(bm), &bm)) return nullptr;
-  MemoryDC image(dc);
-  if (!image.Select(bitmap)) return nullptr;
+  UniqueDc image(CreateCompatibleDC(dc));
+  DcSelection imageSelected(image.get(), bitmap);
+  if (!imageSelected) return nullptr;
   HBITMAP mask = MaskOf(image.get(), bm.bmWidth, bm.bmHeight, transparent);
   if (!mask) return nullptr;
-  MemoryDC m(dc);
-  if (m.Select(mask)) {
+  UniqueDc m(CreateCompatibleDC(dc));
+  if (DcSelection maskSelected(m.get(), mask); maskSelected) {
     SetBkColor(image.get(), RGB(255, 255, 255));
     SetTextColor(image.get(), RGB(0, 0, 0));
     BitBlt(image.get(), 0, 0, bm.bmWidth, bm.bmHeight, m.get(), 0, 0, kRopClearWhereSource);
@@ -133,18 +102,18 @@ KX_EXTERN_C int KXAPI KxMarker_Create(HDC dc, const RECT* rect, int type, COLORR
       pts[n++] = {l, t}, pts[n++] = {r, t + dv}, pts[n++] = {r, b}, pts[n++] = {l, b};
       break;
   }
-  GdiObject fill(CreateSolidBrush(colour));
-  GdiObject outline(CreatePen(PS_SOLID, 1, Shade(colour, false)));
-  GdiObject light(CreatePen(PS_SOLID, 1, Shade(colour, true)));
-  HGDIOBJ oldBrush = SelectObject(dc, fill.get());
-  HGDIOBJ oldPen = SelectObject(dc, outline.get());
+  UniqueGdiObject<HBRUSH> fill(CreateSolidBrush(colour));
+  UniqueGdiObject<HPEN> outline(CreatePen(PS_SOLID, 1, Shade(colour, false)));
+  UniqueGdiObject<HPEN> light(CreatePen(PS_SOLID, 1, Shade(colour, true)));
+  UniqueGdiObject<HRGN> shape(CreatePolygonRgn(pts, n, WINDING));
+  UniqueGdiObject<HRGN> oldClip(CreateRectRgn(0, 0, 0, 0));
+  DcSelection brushSelected(dc, fill.get());
+  DcSelection penSelected(dc, outline.get());  // gives the caller's pen back at the end
   Polygon(dc, pts, n);
   // Highlight along the left and top edges, just inside the outline; the
   // highlight and the hollow centre stay inside the shape.
-  GdiObject shape(CreatePolygonRgn(pts, n, WINDING));
-  HRGN oldClip = CreateRectRgn(0, 0, 0, 0);
-  const bool hadClip = oldClip && GetClipRgn(dc, oldClip) == 1;
-  if (shape.get()) ExtSelectClipRgn(dc, HRGN(shape.get()), RGN_AND);
+  const bool hadClip = oldClip && GetClipRgn(dc, oldClip.get()) == 1;
+  if (shape) ExtSelectClipRgn(dc, shape.get(), RGN_AND);
   SelectObject(dc, light.get());
   MoveToEx(dc, l + 1, b - 1, nullptr);
   LineTo(dc, l + 1, t + 1);
@@ -154,9 +123,6 @@ KX_EXTERN_C int KXAPI KxMarker_Create(HDC dc, const RECT* rect, int type, COLORR
     if (notch > 0 && t + notch < inner.bottom) inner.bottom = t + notch;
     if (inner.right > inner.left && inner.bottom > inner.top) FillRect(dc, &inner, KxGetUIBrush(15));
   }
-  SelectClipRgn(dc, hadClip ? oldClip : nullptr);
-  if (oldClip) DeleteObject(oldClip);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
+  SelectClipRgn(dc, hadClip ? oldClip.get() : nullptr);
   return 0;
 }

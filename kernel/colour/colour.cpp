@@ -5,6 +5,7 @@
 #include "colour.h"
 
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace kx {
 namespace {
@@ -58,10 +59,8 @@ HPEN g_uiPen[3][kInterfaceCount];
 bool IsInterfaceIndex(int i) { return i >= KXCOLOR_FIRST && i <= KXCOLOR_LAST; }
 
 int ScreenBitsPerPixel() {
-  HDC dc = GetDC(nullptr);
-  int bits = dc ? GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) : 0;
-  if (dc) ReleaseDC(nullptr, dc);
-  return bits;
+  kx::WindowDc dc(nullptr);
+  return dc ? GetDeviceCaps(dc.get(), BITSPIXEL) * GetDeviceCaps(dc.get(), PLANES) : 0;
 }
 
 // The cache slot of a colour index, or null when the index is not cached.
@@ -73,16 +72,11 @@ T* Slot(T* sys, T* ui, int index) {
 }
 
 HBRUSH MakePatternBrush(int index) {
-  HBITMAP bitmap = nullptr;
-  if (index == KXBRUSH_PATTERN_BITMAP) {
-    bitmap = g_kernel ? LoadBitmapW(g_kernel, MAKEINTRESOURCEW(101)) : nullptr;
-  } else {
-    bitmap = CreateBitmap(8, 8, 1, 1, kPatterns[index - KXBRUSH_PATTERN_FIRST]);
-  }
+  kx::UniqueGdiObject<HBITMAP> bitmap(index == KXBRUSH_PATTERN_BITMAP
+                                         ? (g_kernel ? LoadBitmapW(g_kernel, MAKEINTRESOURCEW(101)) : nullptr)
+                                         : CreateBitmap(8, 8, 1, 1, kPatterns[index - KXBRUSH_PATTERN_FIRST]));
   if (!bitmap) return nullptr;
-  HBRUSH brush = CreatePatternBrush(bitmap);
-  DeleteObject(bitmap);  // the brush keeps its own copy
-  return brush;
+  return CreatePatternBrush(bitmap.get());  // the brush keeps its own copy
 }
 
 // Colour of the dotted pen: the colour with its luminance halfway to 240.
@@ -210,10 +204,9 @@ KX_EXTERN_C COLORREF KXAPI KxGetUIColorAbsolute(int index) {
 KX_EXTERN_C COLORREF KXAPI KxGetUIColor(int index) {
   const COLORREF c = KxGetUIColorAbsolute(index);
   if (c == COLORREF(-1)) return c;
-  HDC dc = GetDC(nullptr);
+  kx::WindowDc dc(nullptr);
   if (!dc) return c;
-  const COLORREF nearest = GetNearestColor(dc, c);
-  ReleaseDC(nullptr, dc);
+  const COLORREF nearest = GetNearestColor(dc.get(), c);
   return nearest == CLR_INVALID ? c : nearest;
 }
 

@@ -5,6 +5,7 @@
 #include "font.h"
 
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace kx {
 namespace {
@@ -44,9 +45,8 @@ LOGFONTW StockLogFont(int stock) {
 }
 
 int PixelsPerInch() {
-  HDC dc = GetDC(nullptr);
-  int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
+  kx::WindowDc dc(nullptr);
+  int dpi = dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
   return dpi > 0 ? dpi : 96;
 }
 
@@ -201,20 +201,15 @@ KX_EXTERN_C BOOL KXAPI KxGetFontSize(HFONT font, SIZE* size) { return KxGetTextE
 KX_EXTERN_C BOOL KXAPI KxGetTextExtent(HFONT font, LPCWSTR text, int length, SIZE* size) {
   if (!size || !text) return FALSE;
   size->cx = size->cy = 0;
-  HDC dc = GetDC(nullptr);
+  kx::WindowDc dc(nullptr);
   if (!dc) return FALSE;
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  kx::DcSelection selected(dc.get(), font);
   if (length <= 0) length = lstrlenW(text);
-  const BOOL ok = GetTextExtentPoint32W(dc, text, length, size);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return ok;
+  return GetTextExtentPoint32W(dc.get(), text, length, size);
 }
 
 KX_EXTERN_C int KXAPI KxGetUIFontCharset(void) {
-  HDC dc = GetDC(nullptr);
+  kx::WindowDc dc(nullptr);
   if (!dc) return DEFAULT_CHARSET;
-  const int charset = GetTextCharset(dc);
-  ReleaseDC(nullptr, dc);
-  return charset;
+  return GetTextCharset(dc.get());
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace kx {
 namespace {
@@ -229,10 +230,8 @@ KX_EXTERN_C BOOL KXAPI KxMonitor_IsPointOnScreen(POINT pt) {
   if (KxMonitor_MonitorFromPoint(pt, MONITOR_DEFAULTTONULL)) return TRUE;
   if (g_fn.fromPoint) return FALSE;
   // Without monitor information: whether the screen shows the point.
-  HDC dc = GetDC(nullptr);
-  const BOOL visible = dc && PtVisible(dc, pt.x, pt.y);
-  if (dc) ReleaseDC(nullptr, dc);
-  return visible;
+  kx::WindowDc dc(nullptr);
+  return dc && PtVisible(dc.get(), pt.x, pt.y);
 }
 
 KX_EXTERN_C BOOL KXAPI KxMonitor_MakeSureWindowIsVisible(HWND window) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace {
 
@@ -55,13 +56,10 @@ KX_EXTERN_C HBITMAP KXAPI KxLoadUIBitmapEx(tKXLANG* lang, UINT id, COLORREF c0, 
   const COLORREF with[6] = {c0, c7, c8, c15, c11, c10};
   for (int i = 0; i < 6; ++i)
     if (DWORD(kReplaced[i]) < colours) table[kReplaced[i]] = Quad(with[i]);
-  HDC dc = GetDC(nullptr);
+  kx::WindowDc dc(nullptr);
   if (!dc) return nullptr;
-  HBITMAP bitmap = CreateDIBitmap(dc, reinterpret_cast<const BITMAPINFOHEADER*>(copy.data()), CBM_INIT,
-                                  copy.data() + tableEnd, reinterpret_cast<const BITMAPINFO*>(copy.data()),
-                                  DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
-  return bitmap;
+  return CreateDIBitmap(dc.get(), reinterpret_cast<const BITMAPINFOHEADER*>(copy.data()), CBM_INIT,
+                        copy.data() + tableEnd, reinterpret_cast<const BITMAPINFO*>(copy.data()), DIB_RGB_COLORS);
 }
 
 KX_EXTERN_C HRESULT KXAPI KxExtractResourceToFile(tKXLANG* lang, LPCWSTR name, LPCWSTR type, LPCWSTR path) {
@@ -70,10 +68,9 @@ KX_EXTERN_C HRESULT KXAPI KxExtractResourceToFile(tKXLANG* lang, LPCWSTR name, L
   const BYTE* bytes = ResourceBytes(lang, name, type, &size, &found);
   if (!found) return kNotFound;
   if (!bytes || size == 0) return E_UNEXPECTED;
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return kCannotOpen;
+  kx::UniqueFile file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return kCannotOpen;
   DWORD written = 0;
-  const bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size && SetEndOfFile(file);
-  CloseHandle(file);
+  const bool ok = WriteFile(file.get(), bytes, size, &written, nullptr) && written == size && SetEndOfFile(file.get());
   return ok ? S_OK : kCannotWrite;
 }

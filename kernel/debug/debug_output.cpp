@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace {
 
@@ -71,9 +72,10 @@ BOOL ToDevice(const wchar_t* text, BOOL lineEnd) {
 }
 
 BOOL ToScreen(const char* text, BOOL lineEnd) {
-  HDC dc = GetDC(nullptr);
-  if (!dc) return FALSE;
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  kx::WindowDc screen(nullptr);
+  if (!screen) return FALSE;
+  const HDC dc = screen.get();
+  kx::DcSelection font(dc, GetStockObject(ANSI_FIXED_FONT));
   SIZE zero = {0, 0};
   GetTextExtentPoint32A(dc, "0", 1, &zero);
   const int lineHeight = zero.cy > 0 ? zero.cy : 12;
@@ -113,8 +115,7 @@ BOOL ToScreen(const char* text, BOOL lineEnd) {
     RECT strip = {g_screen.x, g_screen.y, box.right - 1, g_screen.y + lineHeight};
     FillRect(dc, &strip, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
   }
-  SelectObject(dc, oldFont);
-  return ReleaseDC(nullptr, dc) ? TRUE : FALSE;
+  return TRUE;
 }
 
 }  // namespace

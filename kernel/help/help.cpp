@@ -114,16 +114,12 @@ std::wstring UnsharedPath(int type, HINSTANCE module) {
 using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 
 HtmlHelpFn HtmlHelpFunction() {
-  static HMODULE library = nullptr;
   static HtmlHelpFn fn = nullptr;
   if (fn) return fn;
-  if (!library) library = LoadLibraryW(L"HHCTRL.OCX");
-  if (!library) return nullptr;
-  fn = reinterpret_cast<HtmlHelpFn>(GetProcAddress(library, "HtmlHelpW"));
-  if (!fn) {
-    FreeLibrary(library);
-    library = nullptr;
-  }
+  kx::UniqueModule loaded(LoadLibraryW(L"HHCTRL.OCX"));
+  if (!loaded) return nullptr;
+  fn = reinterpret_cast<HtmlHelpFn>(GetProcAddress(loaded.get(), "HtmlHelpW"));
+  if (fn) loaded.release();  // the control stays loaded for the process once it serves
   return fn;
 }
 

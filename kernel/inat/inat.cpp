@@ -47,7 +47,7 @@ DWORD ReadNumber(LCTYPE type) {
 
 template <size_t cap>
 void SetText(WCHAR (&field)[cap], DWORD& length, const WCHAR* text) {
-  length = DWORD(num::CopyBounded(field, cap, text, wcslen(text)));
+  length = DWORD(kx::CopyBounded(field, cap, text, wcslen(text)));
 }
 
 void ReadLocale(tKXINTERNATIONALS& b) {
@@ -117,7 +117,7 @@ const tKXINTERNATIONALS& Inat() { return g_inat; }
 DWORD ReadLocaleText(LCTYPE type, WCHAR* field, size_t capacity) {
   WCHAR buf[128];
   int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buf, 128);
-  return DWORD(num::CopyBounded(field, capacity, buf, n > 0 ? size_t(n - 1) : 0));
+  return DWORD(kx::CopyBounded(field, capacity, buf, n > 0 ? size_t(n - 1) : 0));
 }
 
 num::ScanLocale InatScanLocale() {
@@ -202,6 +202,6 @@ KX_EXTERN_C LONG KXAPI KxGetInat(LONG item, WCHAR* text) {
 KX_EXTERN_C LONG KXAPI KxSetLangID(const WCHAR* tag) {
   if (!tag || !*tag) tag = L"ENU";
   kx::g_inat.languageTagLength =
-      DWORD(kx::num::CopyBounded(kx::g_inat.languageTag, 4, tag, wcslen(tag)));
+      DWORD(kx::CopyBounded(kx::g_inat.languageTag, 4, tag, wcslen(tag)));
   return LONG(kx::g_inat.languageTagLength);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lang_record.h"
+#include "support/text_copy.h"
 #include "support/win32_handles.h"
 
 namespace {
@@ -16,10 +17,7 @@ const WCHAR kUserLangValue[] = L"ULangID";
 
 // Copies text into buffer cut to its size; always terminates a usable buffer.
 void CopyCut(LPWSTR buffer, int size, const std::wstring& text) {
-  if (!buffer || size <= 0) return;
-  size_t n = text.size() < size_t(size - 1) ? text.size() : size_t(size - 1);
-  wmemcpy(buffer, text.data(), n);
-  buffer[n] = 0;
+  if (buffer && size > 0) kx::CopyBounded(buffer, size_t(size), text.data(), text.size());
 }
 
 // The key path of the user language for an application and version (major
@@ -81,9 +79,9 @@ KX_EXTERN_C int KXAPI KxLang_LocalizeUserName(tKXLANG* lang, LPCWSTR firstName, 
 
 KX_EXTERN_C BOOL KXAPI KxLang_LoadUserLCIDMetric(LPCWSTR appName, DWORD version, WORD* languageId) {
   if (!appName || !languageId) return FALSE;
-  kx::RegKey key;
+  kx::UniqueRegKey key;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, LangKeyPath(appName, version).c_str(), 0, nullptr, 0, KEY_READ, nullptr,
-                      key.Receive(), nullptr) != ERROR_SUCCESS)
+                      key.put(), nullptr) != ERROR_SUCCESS)
     return FALSE;
   DWORD value = 0, type = 0, bytes = sizeof value;
   if (RegQueryValueExW(key.get(), kUserLangValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) !=
@@ -96,9 +94,9 @@ KX_EXTERN_C BOOL KXAPI KxLang_LoadUserLCIDMetric(LPCWSTR appName, DWORD version,
 
 KX_EXTERN_C BOOL KXAPI KxLang_SaveUserLCIDMetric(LPCWSTR appName, DWORD version, WORD languageId) {
   if (!appName) return FALSE;
-  kx::RegKey key;
+  kx::UniqueRegKey key;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, LangKeyPath(appName, version).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                      key.Receive(), nullptr) != ERROR_SUCCESS)
+                      key.put(), nullptr) != ERROR_SUCCESS)
     return FALSE;
   DWORD value = languageId;
   return RegSetValueExW(key.get(), kUserLangValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kx.h"
+#include "support/win32_handles.h"
 #include "msgbox.h"
 
 namespace kx {
@@ -278,10 +279,10 @@ int RunCustomBox(HWND owner, UINT style, const std::wstring& text, const wchar_t
     style &= ~UINT(KXMB_DEFAULT);
   }
   CustomBox box = {style, set, text.c_str(), details, checkText, checkState, false, 0};
-  LPDLGTEMPLATEW tmpl = BuildTemplate();
+  const GlobalBlock tmpl(BuildTemplate());
   if (!tmpl) return 0;
-  const INT_PTR answer = DialogBoxIndirectParamW(MsgBoxInstance(), tmpl, owner, CustomBoxProc, LPARAM(&box));
-  GlobalFree(tmpl);
+  const INT_PTR answer = DialogBoxIndirectParamW(MsgBoxInstance(), static_cast<LPCDLGTEMPLATEW>(tmpl.get()), owner,
+                                                 CustomBoxProc, LPARAM(&box));
   return answer < 0 ? 0 : int(answer);
 }
 

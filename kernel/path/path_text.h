@@ -4,25 +4,9 @@
 
 #include <cwchar>
 
+#include "support/text_copy.h"
+
 namespace kx {
-
-// Copies src into dst of size characters: true when it fit whole. The result
-// is always terminated (when size > 0); a text that does not fit is cut.
-inline bool CopyCut(wchar_t* dst, int size, const wchar_t* src) {
-  if (!dst || size <= 0) return false;
-  if (!src) src = L"";
-  int i = 0;
-  for (; i < size - 1 && src[i]; ++i) dst[i] = src[i];
-  dst[i] = 0;
-  return src[i] == 0;
-}
-
-// Copies src into dst only when it fits whole; otherwise dst is emptied.
-inline bool CopyWhole(wchar_t* dst, int size, const wchar_t* src) {
-  if (CopyCut(dst, size, src)) return true;
-  if (dst && size > 0) dst[0] = 0;
-  return false;
-}
 
 // Appends src to the text in dst only when the result fits whole.
 inline bool AppendWhole(wchar_t* dst, int size, const wchar_t* src) {

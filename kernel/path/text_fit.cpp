@@ -6,6 +6,7 @@
 
 #include "kx.h"
 #include "path_text.h"
+#include "support/win32_handles.h"
 
 namespace {
 
@@ -19,36 +20,6 @@ int Extent(HDC dc, const wchar_t* text, int count) {
   if (!GetTextExtentPoint32W(dc, text, count, &s)) return 0;
   return s.cx;
 }
-
-// Selects a font into a device context for the scope (null font: unchanged).
-class FontSelection {
- public:
-  FontSelection(HDC dc, HFONT font) : dc_(dc), old_(font ? SelectObject(dc, font) : nullptr) {}
-  ~FontSelection() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  FontSelection(const FontSelection&) = delete;
-  FontSelection& operator=(const FontSelection&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
-class WindowDC {
- public:
-  explicit WindowDC(HWND w) : w_(w), dc_(GetDC(w)) {}
-  ~WindowDC() {
-    if (dc_) ReleaseDC(w_, dc_);
-  }
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND w_;
-  HDC dc_;
-};
 
 HFONT ControlFont(HWND control) { return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)); }
 
@@ -145,9 +116,9 @@ KX_EXTERN_C BOOL KXAPI KxCalcPathEllipsis(HDC dc, LPWSTR path, int width) {
 
 KX_EXTERN_C HRESULT KXAPI KxCalcPathEllipsisExCtl(HWND control, LPCWSTR path, LPWSTR buffer, int size, int margin) {
   if (!control || !IsWindow(control)) return E_INVALIDARG;
-  WindowDC dc(control);
+  kx::WindowDc dc(control);
   if (!dc.get()) return E_FAIL;
-  FontSelection font(dc.get(), ControlFont(control));
+  kx::DcSelection font(dc.get(), ControlFont(control));
   int width = ClientWidth(control) - margin;
   if (width < 0) width = 0;
   return KxCalcPathEllipsisEx(dc.get(), path, buffer, size, width);
@@ -175,9 +146,9 @@ KX_EXTERN_C HRESULT KXAPI KxFilenameFormat(HDC dc, int width, LPCWSTR path, LPWS
 
 KX_EXTERN_C HRESULT KXAPI KxFilenameFormatForCtl(HWND control, LPCWSTR path, LPWSTR buffer, int size, int mode) {
   if (!control) return KX_S_NO_CONTROL;
-  WindowDC dc(control);
+  kx::WindowDc dc(control);
   if (!dc.get()) return E_FAIL;
-  FontSelection font(dc.get(), ControlFont(control));
+  kx::DcSelection font(dc.get(), ControlFont(control));
   int width = ClientWidth(control);
   width = width < 5 ? 0 : width - 4;
   return KxFilenameFormat(dc.get(), width, path, buffer, size, mode);
@@ -185,8 +156,8 @@ KX_EXTERN_C HRESULT KXAPI KxFilenameFormatForCtl(HWND control, LPCWSTR path, LPW
 
 KX_EXTERN_C HRESULT KXAPI KxFilenameFormatForWidth(HFONT font, int width, LPCWSTR path, LPWSTR buffer, int size,
                                                    int mode) {
-  WindowDC dc(nullptr);
+  kx::WindowDc dc(nullptr);
   if (!dc.get()) return E_FAIL;
-  FontSelection selected(dc.get(), font);
+  kx::DcSelection selected(dc.get(), font);
   return KxFilenameFormat(dc.get(), width < 0 ? 0 : width, path, buffer, size, mode);
 }

@@ -26,12 +26,10 @@ KX_EXTERN_C BOOL KXAPI KxIsPowerUser(void) {
   wchar_t path[128];
   _snwprintf(path, 128, L"SOFTWARE\\Microsoft\\%s\\CurrentVersion\\~KxTestLoginPrivilege", family);
   path[127] = 0;
-  HKEY key = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS)
+  if (kx::UniqueRegKey key; RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                                            nullptr, key.put(), &disposition) != ERROR_SUCCESS)
     return FALSE;
-  RegCloseKey(key);
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, path);
   return TRUE;
 }

@@ -1,5 +1,8 @@
-// Owners of system handles: each releases its handle once, when it goes out
-// of scope or is reset, so every failure path unwinds in reverse order.
+// Owners of every kind of system resource the module holds: kernel handles,
+// files, file views, registry keys, modules, global blocks, GDI objects,
+// device contexts and their selections, locks, process information. Each
+// releases its resource once, when it goes out of scope or is reset, so every
+// failure path unwinds in reverse order.
 #pragma once
 #include <windows.h>
 
@@ -74,6 +77,110 @@ using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 
+struct ViewTraits {  // MapViewOfFile results
+  using Type = void*;
+  static void* Empty() { return nullptr; }
+  static void Close(void* v) { UnmapViewOfFile(v); }
+};
+template <typename T>
+struct GdiObjectTraits {  // pens, brushes, fonts, bitmaps, regions
+  using Type = T;
+  static T Empty() { return nullptr; }
+  static void Close(T o) { DeleteObject(o); }
+};
+struct DcTraits {  // CreateCompatibleDC and CreateDC results
+  using Type = HDC;
+  static HDC Empty() { return nullptr; }
+  static void Close(HDC dc) { DeleteDC(dc); }
+};
+struct GlobalBlockTraits {  // GlobalAlloc blocks and handles
+  using Type = void*;
+  static void* Empty() { return nullptr; }
+  static void Close(void* p) { GlobalFree(p); }
+};
+
+using UniqueView = UniqueHandle<ViewTraits>;
+template <typename T = HGDIOBJ>
+using UniqueGdiObject = UniqueHandle<GdiObjectTraits<T>>;
+using UniqueDc = UniqueHandle<DcTraits>;
+using GlobalBlock = UniqueHandle<GlobalBlockTraits>;
+
+// The device context of a window (null: the screen), released to it.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a device context for the scope; the object it
+// replaced is selected back at the end. A null object selects nothing.
+// Declare it after the owners of the context and of the object, so that it
+// is undone before either is released.
+class DcSelection {
+ public:
+  DcSelection(HDC dc, HGDIOBJ object) : dc_(dc) {
+    if (dc && object) {
+      HGDIOBJ prev = SelectObject(dc, object);
+      if (prev && prev != HGDI_ERROR) old_ = prev;
+    }
+  }
+  ~DcSelection() {
+    if (old_) SelectObject(dc_, old_);
+  }
+  DcSelection(const DcSelection&) = delete;
+  DcSelection& operator=(const DcSelection&) = delete;
+  // The object went in (false for a null object or a failed selection).
+  explicit operator bool() const { return old_ != nullptr; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+// Holds an SRW lock exclusively for the lifetime of the scope.
+class SrwExclusiveLock {
+ public:
+  explicit SrwExclusiveLock(SRWLOCK* lock) : lock_(lock) { AcquireSRWLockExclusive(lock_); }
+  ~SrwExclusiveLock() { ReleaseSRWLockExclusive(lock_); }
+  SrwExclusiveLock(const SrwExclusiveLock&) = delete;
+  SrwExclusiveLock& operator=(const SrwExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK* lock_;
+};
+
+// The process and thread handles CreateProcess hands back, closed together.
+class UniqueProcessInformation {
+ public:
+  UniqueProcessInformation() = default;
+  ~UniqueProcessInformation() { reset(); }
+  UniqueProcessInformation(const UniqueProcessInformation&) = delete;
+  UniqueProcessInformation& operator=(const UniqueProcessInformation&) = delete;
+  PROCESS_INFORMATION* put() {  // for CreateProcess: releases what is held first
+    reset();
+    return &info_;
+  }
+  const PROCESS_INFORMATION& get() const { return info_; }
+  void reset() {
+    if (info_.hThread) CloseHandle(info_.hThread);
+    if (info_.hProcess) CloseHandle(info_.hProcess);
+    info_ = PROCESS_INFORMATION{};
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
 // Holds a critical section entered for the lifetime of the scope. A null
 // section is allowed and means "nothing to hold".
 class CriticalSectionLock {
@@ -89,27 +196,6 @@ class CriticalSectionLock {
 
  private:
   CRITICAL_SECTION* cs_;
-};
-
-// Owns an open registry key (the owner above, with the names the language
-// and list units use).
-class RegKey : public UniqueRegKey {
- public:
-  HKEY* Receive() { return put(); }
-  void Reset() { reset(); }
-};
-
-// Owns a fixed block from the global heap (GlobalAlloc with GMEM_FIXED).
-struct GlobalBlockTraits {
-  using Type = void*;
-  static void* Empty() { return nullptr; }
-  static void Close(void* p) { GlobalFree(p); }
-};
-class GlobalBlock : public UniqueHandle<GlobalBlockTraits> {
- public:
-  GlobalBlock() = default;
-  explicit GlobalBlock(void* p) : UniqueHandle<GlobalBlockTraits>(p) {}
-  void* Release() { return release(); }
 };
 
 }  // namespace kx

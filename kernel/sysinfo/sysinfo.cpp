@@ -8,6 +8,7 @@
 
 #include "colour/colour.h"
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace kx {
 namespace {
@@ -40,18 +41,15 @@ BOOL CALLBACK CheckMonitorDepth(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   mi.cbSize = sizeof(mi);
   bool high = false;
   if (KxMonitor_GetMonitorInfo(monitor, &mi)) {
-    HDC dc = CreateDCW(mi.szDevice, nullptr, nullptr, nullptr);
-    high = DisplayBits(dc) >= 16;
-    if (dc) DeleteDC(dc);
+    kx::UniqueDc dc(CreateDCW(mi.szDevice, nullptr, nullptr, nullptr));
+    high = DisplayBits(dc.get()) >= 16;
   }
   if (!high) *reinterpret_cast<bool*>(data) = false;
   return TRUE;
 }
 
 void ComputeHighColour() {
-  HDC dc = GetDC(nullptr);
-  g_highColour = DisplayBits(dc) >= 16 ? 1 : 0;
-  if (dc) ReleaseDC(nullptr, dc);
+  g_highColour = DisplayBits(kx::WindowDc(nullptr).get()) >= 16 ? 1 : 0;
   bool all = true;
   if (!KxMonitor_EnumDisplayMonitors(nullptr, nullptr, CheckMonitorDepth, reinterpret_cast<LPARAM>(&all)))
     all = g_highColour == 1;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "kx.h"
+#include "support/win32_handles.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ RECT DesktopLimit(const RECT& r) {
   HMONITOR m = KxMonitor_MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
   if (m && KxMonitor_GetMonitorInfo(m, &mi)) return mi.rcWork;
   RECT box = ScreenRect();
-  if (HDC dc = GetDC(nullptr)) {
-    GetClipBox(dc, &box);
-    ReleaseDC(nullptr, dc);
-  }
+  if (kx::WindowDc dc(nullptr); dc) GetClipBox(dc.get(), &box);
   return box;
 }
 
@@ -177,17 +175,16 @@ KX_EXTERN_C HGLOBAL KXAPI KxCopyHandle(HGLOBAL memory) {
   const SIZE_T size = GlobalSize(memory);
   const void* from = GlobalLock(memory);
   if (!from) return nullptr;
-  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-  void* to = copy ? GlobalLock(copy) : nullptr;
+  kx::GlobalBlock copy(GlobalAlloc(GMEM_MOVEABLE, size));
+  void* to = copy ? GlobalLock(copy.get()) : nullptr;
   if (to) {
     CopyMemory(to, from, size);
-    GlobalUnlock(copy);
-  } else if (copy) {
-    GlobalFree(copy);
-    copy = nullptr;
+    GlobalUnlock(copy.get());
+  } else {
+    copy.reset();
   }
   GlobalUnlock(memory);
-  return copy;
+  return copy.release();
 }
 
 KX_EXTERN_C BOOL KXAPI KxOleInit(BOOL initialise) {

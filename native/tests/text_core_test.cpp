@@ -192,7 +192,7 @@ TEST(TimeTextCore, TickSplitIsAFloorAtEveryTickCount) {
 namespace {
 
 size_t CopyNumber(const wchar_t* number, size_t length, wchar_t* out, size_t capacity, kx::NumberStyle, int) {
-  return num::CopyBounded(out, capacity, number, length);
+  return kx::CopyBounded(out, capacity, number, length);
 }
 bool Token(const wchar_t* name, size_t length, fmt::Output& out) {
   if (std::wstring(name, length) != L"Name") return false;

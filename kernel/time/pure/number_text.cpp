@@ -187,14 +187,6 @@ size_t StripWhiteSpace(wchar_t* text) {
   return n;
 }
 
-size_t CopyBounded(wchar_t* out, size_t capacity, const wchar_t* text, size_t length) {
-  if (capacity == 0) return 0;
-  size_t n = length < capacity - 1 ? length : capacity - 1;
-  for (size_t i = 0; i < n; ++i) out[i] = text[i];
-  out[n] = 0;
-  return n;
-}
-
 wchar_t* PrepareName(const wchar_t* source, wchar_t* destination, int size) {
   if (!source || !destination || size <= 0) return nullptr;
   size_t begin = 0, end = 0;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/text_copy.h"
+
 namespace kx {
 namespace num {
 
@@ -67,9 +69,6 @@ size_t StripWhiteSpace(wchar_t* text);
 wchar_t* PrepareName(const wchar_t* source, wchar_t* destination, int size);
 size_t FixNameForMenu(wchar_t* destination, const wchar_t* source, int size);
 
-// Bounded copy: at most capacity - 1 characters and a terminator (nothing
-// for capacity <= 0). Result: characters copied.
-size_t CopyBounded(wchar_t* out, size_t capacity, const wchar_t* text, size_t length);
 
 // Where a number starts in number text: the leading characters that are
 // not "-", ".", a digit 1-9 or a "0" followed by "." are kept as they are.
