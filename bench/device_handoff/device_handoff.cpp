@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "pattern_check.h"
 #include "process_figures.h"
 #include "rewire_api.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "driver_interfaces.h"
+#include "interface/driver_interfaces.h"
 #include "test_pattern.h"
-#include "transport_info.h"
+#include "driver/cycle/transport_info.h"
 #include "step_script.h"
 
 using namespace rwdrv;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "cycle_bounds.h"
-#include "link_messages.h"
-#include "render_path.h"
-#include "shared_block.h"
-#include "transport_info.h"
+#include "device/cycle_bounds.h"
+#include "interface/link_messages.h"
+#include "driver/cycle/render_path.h"
+#include "interface/shared_block.h"
+#include "driver/cycle/transport_info.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The shared block's arithmetic and the link messages' encoding.
 #include <gtest/gtest.h>
 
-#include "link_messages.h"
-#include "shared_block.h"
+#include "interface/link_messages.h"
+#include "interface/shared_block.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "link_pattern.h"
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
 
 namespace {
 

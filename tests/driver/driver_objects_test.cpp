@@ -6,10 +6,10 @@
 #include <string>
 
 #include "device_double.h"
-#include "driver_interfaces.h"
+#include "interface/driver_interfaces.h"
 #include "kx.h"
-#include "link_messages.h"
-#include "transport_info.h"
+#include "interface/link_messages.h"
+#include "driver/cycle/transport_info.h"
 
 using namespace rwdrv;
 

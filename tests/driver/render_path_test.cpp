@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "render_path.h"
+#include "driver/cycle/render_path.h"
 
 using namespace rwdrv;
 

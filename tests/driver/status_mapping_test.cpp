@@ -1,7 +1,7 @@
 // ReWire library results as the driver reports them.
 #include <gtest/gtest.h>
 
-#include "panel_link.h"
+#include "driver/driver_link.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "test_paths.h"
 
 namespace e2e {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
 
 namespace e2e {
 

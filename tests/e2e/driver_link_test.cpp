@@ -9,7 +9,7 @@
 #include <string>
 
 #include "device_double.h"
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "test_pattern.h"
 
 using e2e::Answer;

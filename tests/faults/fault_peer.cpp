@@ -18,9 +18,9 @@
 #include <windows.h>
 #include <string.h>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
 
 #include "fault_messages.h"
 

@@ -14,9 +14,9 @@
 #include "child_process.h"
 #include "device_double.h"
 #include "rewire_api.h"
-#include "rewire_device.h"
+#include "device/device_role.h"
 #include "rewire_settings_guard.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
 #include "test_paths.h"
 #include "test_pattern.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "config_dialog.h"
-#include "config_page.h"
-#include "driver_objects.h"
+#include "driver/config_page.h"
+#include "driver/driver_objects.h"
 #include "kernel_start.h"
 #include "kx.h"
 #include "lang_record.h"

@@ -1,0 +1,131 @@
+// The shared audio block between the device (mixer's process) and the driver
+// (workstation's process): header layout, the link's cycle-number words and
+// the block arithmetic. The device creates the block and both events; the
+// driver opens them by name.
+//
+// Block layout, with G the allocation granularity and N the maximum frames:
+//   0 .. 1127        SharedBlockHeader (format words and the cycle record)
+//   1128, 1132, 1136 the cycle-number words (below)
+//   H                audio area: channel k's N float samples at H + k * N * 4
+// H = 1128 rounded up to a multiple of G; the block size is
+// H + channels * N * 4 rounded up to a multiple of G.
+#pragma once
+#include <stdint.h>
+
+#include "interface/rewire_records.h"
+
+#pragma pack(push, 4)
+struct SharedBlockHeader {
+  int32_t formatSize;      // word 0: size word of the mixer's AudioFormatRecord (12)
+  int32_t sampleRate;      // word 1: Hz
+  int32_t maxFrames;       // word 2: N
+  CycleInputRecord cycle;  // the current cycle, copied before each message 11
+};
+#pragma pack(pop)
+static_assert(sizeof(SharedBlockHeader) == 1128, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, sampleRate) == 4, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, maxFrames) == 8, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle) == 12, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.requestedBits) == 36, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.songPosition) == 1092, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.framesToRender) == 1096, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.playMode) == 1100, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.tempo) == 1104, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.signature1) == 1108, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.signature2) == 1112, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.loopStart) == 1116, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.loopEnd) == 1120, "SharedBlockHeader");
+static_assert(offsetof(SharedBlockHeader, cycle.loopOn) == 1124, "SharedBlockHeader");
+
+namespace kx {
+
+constexpr uint32_t kHeaderBytes = 1128;
+constexpr uint32_t kHeaderWords = 282;
+constexpr uint32_t kCycleAreaOffset = 12;
+constexpr uint32_t kCycleAreaBytes = 1116;
+static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
+
+// The link's cycle number, in the bytes between the header and H (which
+// belong to no header field). Aligned 32-bit words, read and written only
+// with interlocked operations through the whole-block view.
+//  - 1128, device: number of the request it waits for; incremented and
+//    written after the cycle record and before each message 11 or 14.
+//  - 1132, driver: number of the request it answered. The driver takes the
+//    number from word 1128 when it handles the message (before it reads the
+//    cycle parameters), writes the kind, then this word, after the channel
+//    buffers, and then sets the device event.
+//  - 1136, driver: kind of that answer (AnswerKind).
+// The device waits until word 1132 equals its request number, passing over
+// stale signals, or until its time-out runs out; it reads the number before
+// the kind, and serves channels only for an answer of kind ANSWER_AUDIO.
+// Message 14: the driver re-opens the block first and answers through the
+// new view (the device wrote the number into the new block), with kind
+// ANSWER_NO_AUDIO: nothing was rendered. When the device
+// could not make the new block (a driver still held the old one under the
+// name, and the block had to grow), it sends 14 without waiting: the driver
+// lets go of its views, its re-opening fails, and it answers nothing; the
+// device makes the block on a later idle poll and sends 14 again, this time
+// with a request number to answer.
+constexpr uint32_t kRequestNumberOffset = 1128;
+constexpr uint32_t kAnswerNumberOffset = 1132;
+constexpr uint32_t kAnswerKindOffset = 1136;
+constexpr uint32_t kCycleWordsEnd = 1140;  // H is always at least this
+
+enum AnswerKind : int32_t {
+  ANSWER_AUDIO = 0,     // the cycle's audio (possibly silence) is in the channel buffers
+  ANSWER_NO_AUDIO = 1,  // answered without audio: a format change, stream stopping,
+                        // disconnecting, thread ending
+};
+
+inline volatile long* BlockWord(void* blockView, uint32_t offset) {
+  return reinterpret_cast<volatile long*>(static_cast<unsigned char*>(blockView) + offset);
+}
+
+// Names of the block and the events (string ids of the module's table, and
+// the texts those strings hold in every language).
+constexpr unsigned kBlockNameId = 1528;
+constexpr unsigned kDeviceEventNameId = 1529;
+constexpr unsigned kDriverEventNameId = 1530;
+constexpr const wchar_t* kBlockName = L"Halvard.Tarn6.ReWireDevice";
+constexpr const wchar_t* kDeviceEventName = L"Halvard.Tarn6.ReWireDevice.Event";
+constexpr const wchar_t* kDriverEventName = L"Halvard.Tarn6.ReWireDriver.Event";
+
+// The device's hand-off time-out, in milliseconds.
+constexpr uint32_t kHandoffTimeoutMs = 2000;
+
+// Largest block either side makes or maps: keeps the arithmetic in 32 bits
+// and a mixer's absurd buffer size from exhausting the address space.
+constexpr uint32_t kMaxBlockBytes = 0x40000000u;
+
+// The arithmetic of one block. Valid only when ComputeBlockLayout returned true.
+struct BlockLayout {
+  uint32_t headerArea;   // H
+  uint32_t blockSize;    // whole block, a multiple of the granularity
+  uint32_t frames;       // N
+  uint32_t channels;     // channel buffers in the audio area
+  uint32_t ChannelOffset(uint32_t k) const { return headerArea + k * frames * 4u; }  // from the block start
+  uint32_t ChannelBytes() const { return frames * 4u; }
+  uint32_t AudioAreaBytes() const { return blockSize - headerArea; }
+};
+
+constexpr uint64_t RoundUp(uint64_t value, uint64_t multiple) {
+  return (value + multiple - 1) / multiple * multiple;
+}
+
+// Computes H and the block size for `channels` buffers of `frames` samples
+// with allocation granularity `granularity`. False when the granularity is
+// 0, there are no frames or channels, the channels exceed 256, or the block
+// would exceed kMaxBlockBytes.
+inline bool ComputeBlockLayout(uint32_t granularity, uint32_t channels, int64_t frames, BlockLayout* out) {
+  if (granularity == 0 || channels == 0 || channels > uint32_t(kMaxChannels) || frames <= 0) return false;
+  const uint64_t header = RoundUp(kHeaderBytes, granularity);
+  const uint64_t block = RoundUp(header + uint64_t(channels) * uint64_t(frames) * 4u, granularity);
+  if (block > kMaxBlockBytes || header < kCycleWordsEnd) return false;
+  out->headerArea = uint32_t(header);
+  out->blockSize = uint32_t(block);
+  out->frames = uint32_t(frames);
+  out->channels = channels;
+  return true;
+}
+
+}  // namespace kx
