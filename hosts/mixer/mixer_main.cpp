@@ -19,6 +19,8 @@
 //   -wait <ms>          how long to wait for the workstation to stream (60000)
 //   -idle-every <n>     call the device's idle poll every n cycles (1; 0 never
 //                       during the checked run)
+//   -expect-timeouts <n> the checked run is verified with exactly n time-outs
+//                       (0), for a workstation scripted to stall
 //   -trace-marks        mark the checked run's begin and end for a server
 //                       trace (trace_marks.h)
 // In real time each cycle waits for its moment on a waitable timer; a cycle
@@ -27,7 +29,7 @@
 // the end of the checked run.
 // Exit status: 0 every sample verified; 1 bad arguments; 2 the device could
 // not be loaded or opened; 3 the workstation never streamed or never quit;
-// 4 mismatched samples, time-outs or drop-outs.
+// 4 mismatched samples, time-outs (other than the expected) or drop-outs.
 #include <windows.h>
 
 #include <algorithm>
@@ -63,6 +65,7 @@ struct Options {
   bool realtime = true;
   DWORD waitMs = 60000;
   int64_t idleEvery = 1;
+  int64_t expectedTimeouts = 0;
   bool traceMarks = false;
 };
 
@@ -81,13 +84,14 @@ bool ParseOptions(int argc, wchar_t** argv, Options* o) {
     else if (a == L"-workstation" && v) o->workstation = argv[++i];
     else if (a == L"-wait" && v) o->waitMs = wcstoul(argv[++i], nullptr, 10);
     else if (a == L"-idle-every" && v) o->idleEvery = wcstoll(argv[++i], nullptr, 10);
+    else if (a == L"-expect-timeouts" && v) o->expectedTimeouts = wcstoll(argv[++i], nullptr, 10);
     else if (a == L"-trace-marks") o->traceMarks = true;
     else {
       fwprintf(stderr, L"rwmixer: unknown argument %ls\n", a.c_str());
       return false;
     }
   }
-  return o->rate > 0 && o->frames > 0 && o->frames <= 8192 && o->idleEvery >= 0;
+  return o->rate > 0 && o->frames > 0 && o->frames <= 8192 && o->idleEvery >= 0 && o->expectedTimeouts >= 0;
 }
 
 // The mixer's transport: song position in ticks, moved by the cycles.
@@ -230,9 +234,10 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
   for (int k = 0; k < channels_; ++k) served += TestBit(out.servedBits, k) ? 1 : 0;
   for (int i = 0; i < out.events.count && i < kEventCapacity; ++i)
     summary_.events.push_back(EventText(events[i], summary_.cycles));
+  // Every request moves the expected timeline, whether or not it was served.
+  const mixer::CycleTransport ct{in.songPosition, frames_, in.playMode, in.tempo, in.loopOn};
+  const mixer::CycleCheck c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
   if (served) {
-    const mixer::CycleTransport ct{in.songPosition, frames_, in.playMode, in.tempo, in.loopOn};
-    const mixer::CycleCheck c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
     if (!c.silent) started_ = true;
     if (checked) {
       const double us = 1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart;
@@ -393,7 +398,9 @@ int Mixer::Run() {
   printf("  channels served   %d\n", s.channelsServed);
   printf("  samples checked   %llu\n", static_cast<unsigned long long>(s.samplesChecked));
   printf("  mismatched        %llu\n", static_cast<unsigned long long>(s.mismatched));
-  printf("  time-outs         %lld\n", static_cast<long long>(s.timeouts));
+  printf("  time-outs         %lld", static_cast<long long>(s.timeouts));
+  if (o_.expectedTimeouts) printf(" (%lld expected)", static_cast<long long>(o_.expectedTimeouts));
+  printf("\n");
   printf("  drop-outs         %lld\n", static_cast<long long>(s.dropouts));
   printf("  late cycles       %lld\n", static_cast<long long>(s.late));
   printf("  late starts       %lld\n", static_cast<long long>(s.lateStarts));
@@ -410,7 +417,7 @@ int Mixer::Run() {
   printf("  transport events  %zu\n", s.events.size());
   for (const auto& e : s.events) printf("    %s\n", e.c_str());
   if (!o_.wav.empty()) printf("  wav               %ls%s\n", o_.wav.c_str(), wavOk ? "" : " (write failed)");
-  if (result == 0 && (s.mismatched || s.timeouts || s.dropouts || !wavOk || s.samplesChecked == 0)) result = 4;
+  if (result == 0 && (s.mismatched || s.timeouts != o_.expectedTimeouts || s.dropouts || !wavOk || s.samplesChecked == 0)) result = 4;
   printf("  result            %s\n", result == 0 ? "every sample verified" : "FAILED");
   return result;
 }
