@@ -101,6 +101,20 @@ TEST_F(TransportUpdate, PlayingCyclesAdvanceByTheirFramesWhateverTheSongPosition
   EXPECT_EQ(FramesToTime(cur.samplePosition, 44100), cur.time);
 }
 
+TEST_F(TransportUpdate, APlayingCycleAfterSkippedRequestsStartsAtItsOwnSongPosition) {
+  link |= LINK_PLAYING;
+  Update(Cycle(0, 2));
+  Update(Cycle(357, 1));
+  CycleValues c = Cycle(3 * 357, 1);  // the request of 714 ticks was never rendered
+  c.afterSkippedRequests = true;
+  Update(c);
+  const int64_t own = TimeToFrames(TicksToTime(15360, 120.0, 3 * 357), 44100);
+  EXPECT_EQ(own, cur.samplePosition) << "not the last rendered cycle's end (" << prev.samplePosition + 512 << ")";
+  EXPECT_EQ(TicksToTime(15360, 120.0, 3 * 357), cur.time);
+  Update(Cycle(4 * 357, 1));
+  EXPECT_EQ(own + 512, cur.samplePosition) << "and the next continues from there";
+}
+
 TEST_F(TransportUpdate, AFallingPositionWithTheLoopOnRestartsFromTheSongPosition) {
   link |= LINK_PLAYING;
   CycleValues c = Cycle(3 * 15360, 1);

@@ -68,6 +68,15 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
         ": reposition to 30720", ": loop 15360..76800 on", ": stop", "every sample verified"}},
       {"largest layout", 52, 32, L"-free -cycles 200 -script play@10,stop@150",
        {"90 channels", "channels served   90", "mismatched        0", "every sample verified"}},
+      // A workstation that stalls: the cycles the mixer gave up on are the
+      // expected time-outs; every cycle served after them is its own request.
+      {"one time-out while playing", 2, 2,
+       L"-free -cycles 200 -script play@5 -expect-timeouts 1 -workstation \"-timeout 60000 -script stall:2100@50\"",
+       {"mismatched        0", "time-outs         1 (1 expected)", "every sample verified"}},
+      {"stalls of one, two and three time-outs while playing", 2, 2,
+       L"-free -cycles 400 -script play@5 -expect-timeouts 6 "
+       L"-workstation \"-timeout 60000 -script stall:2100@40,stall:4100@80,stall:6100@120\"",
+       {"mismatched        0", "time-outs         6 (6 expected)", "drop-outs         0", "every sample verified"}},
       {"format changes while streaming", 2, 2,
        L"-free -cycles 300 -script play@10,format:48000:256@80,format:44100:1024@200",
        {"mismatched        0", "time-outs         0", "every sample verified"}},

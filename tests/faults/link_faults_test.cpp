@@ -154,12 +154,16 @@ class Mixer {
     return false;
   }
   // One stopped cycle at quarter k, every channel requested.
-  uint32_t Cycle(int k) {
+  uint32_t Cycle(int k) { return Drive(k * kQuarter, 0, 150000, k * quarterFrames); }
+  // One cycle at `position` (mixer ticks) in play mode `mode`, every channel
+  // requested; `start` is the frame its audio must begin at.
+  uint32_t Drive(int32_t position, uint32_t mode, uint32_t tempo, int64_t start) {
     CycleInputRecord in{};
     in.size = sizeof in;
-    in.songPosition = k * kQuarter;
+    in.songPosition = position;
+    in.playMode = mode;
     in.framesToRender = frames;
-    in.tempo = 150000;
+    in.tempo = tempo;
     in.signature1 = in.signature2 = 4;
     for (int c = 0; c < kChannels; ++c) {
       std::fill(buffers[c].begin(), buffers[c].end(), kUntouched);
@@ -170,7 +174,8 @@ class Mixer {
     CycleOutputRecord out{56, {20, 24, 0, 8, events}, {}};
     RWDEFDriveAudio(&in, &out);
     RWDEFIdle();
-    position_ = k;
+    position_ = position;
+    start_ = start;
     return out.servedBits[0];
   }
   // Every channel of the last cycle holds the workstation's pattern at the
@@ -178,10 +183,10 @@ class Mixer {
   ::testing::AssertionResult BitExact() const {
     for (int c = 0; c < kChannels; ++c)
       for (uint32_t i = 0; i < kRoom; ++i) {
-        const float want = i < frames ? tarn::PatternSample(c, position_ * quarterFrames + i) : kUntouched;
+        const float want = i < frames ? tarn::PatternSample(c, start_ + i) : kUntouched;
         if (buffers[c][i] != want)
-          return ::testing::AssertionFailure() << "channel " << c << " frame " << i << " of cycle " << position_
-                                               << ": " << buffers[c][i] << ", want " << want;
+          return ::testing::AssertionFailure() << "channel " << c << " frame " << i << " of the cycle at "
+                                               << position_ << ": " << buffers[c][i] << ", want " << want;
       }
     return ::testing::AssertionSuccess();
   }
@@ -216,7 +221,8 @@ class Mixer {
   }
 
  private:
-  int position_ = 0;
+  int32_t position_ = 0;
+  int64_t start_ = 0;
 };
 
 class LinkFaults : public ::testing::Test {
@@ -306,6 +312,61 @@ TEST_F(LinkFaults, OneAnswerLaterThanTheTimeOutLosesExactlyThatCycle) {
   }
   EXPECT_EQ(1, lost) << "the late cycle, and only it";
   mixer_.Quit(k + 1);
+  EXPECT_EQ(0u, workstation_.Wait(30000));
+  RWDEFCloseDevice();
+  ExpectNothingLeft();
+}
+
+// Stalls of one, two and three time-outs, each twice, while the mixer plays
+// and while it is stopped. The device gives up on the stalled request and the
+// ones after it until the workstation answers again; the workstation renders
+// only the newest request of what piled up. From the first answered cycle
+// after every gap on, each cycle's audio starts at that cycle's own song
+// position: the timeline does not stay behind by the skipped requests.
+TEST_F(LinkFaults, AfterStallsOfOneTwoAndThreeTimeOutsEveryCycleIsTheMixersOwn) {
+  ASSERT_TRUE(mixer_.Open());
+  // 400 frames at 48000 Hz and 120 bpm are exactly 256 ticks: the frame of
+  // a cycle's song position and the frames counted since the start agree.
+  mixer_.SetFormat(48000, 400);
+  constexpr int32_t kTicksPerCycle = 256;
+  constexpr uint32_t kTempo = 120000;
+  auto frameOf = [](int32_t ticks) { return int64_t(ticks) * 400 / kTicksPerCycle; };
+  // Stalls by the workstation's rendered cycles: six while playing, six
+  // after the test has stopped (it stops once it saw the first six gaps).
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 180000 -script stall:2300@40,stall:4300@80,stall:6300@120,stall:2300@160,"
+                            L"stall:4300@200,stall:6300@240,stall:2300@360,stall:4300@400,stall:6300@440,"
+                            L"stall:2300@480,stall:4300@520,stall:6300@560",
+                            &workstation_));
+  const int first = mixer_.UntilRendering(0);
+  ASSERT_GE(first, 0) << "the workstation never rendered";
+  const std::vector<int> wanted = {1, 2, 3, 1, 2, 3};
+  std::vector<int> playingGaps, stoppedGaps;
+  int32_t position = (first + 1) * kQuarter;
+  int lostRun = 0, cycle = 0;
+  for (; cycle < 1200 && stoppedGaps.size() < wanted.size(); ++cycle) {
+    const bool playing = playingGaps.size() < wanted.size();
+    const uint32_t mode = !playing ? 0 : cycle == 0 ? 2 : 1;
+    const uint32_t served = mixer_.Drive(position, mode, kTempo, frameOf(position));
+    if (served == 0) {
+      ++lostRun;
+      EXPECT_FALSE(ReadLinkWords().Answered()) << "an unserved cycle that was not a time-out";
+    } else {
+      if (lostRun) (playing ? playingGaps : stoppedGaps).push_back(lostRun);
+      lostRun = 0;
+      ASSERT_EQ(0x3FFu, served);
+      ASSERT_TRUE(mixer_.BitExact()) << (playing ? "playing" : "stopped") << ", after "
+                                     << playingGaps.size() + stoppedGaps.size() << " gaps";
+    }
+    position += kTicksPerCycle;
+  }
+  EXPECT_EQ(wanted, playingGaps) << "cycles lost to each stall while playing";
+  EXPECT_EQ(wanted, stoppedGaps) << "cycles lost to each stall while stopped";
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(0x3FFu, mixer_.Drive(position, 0, kTempo, frameOf(position)));
+    ASSERT_TRUE(mixer_.BitExact());
+    position += kTicksPerCycle;
+  }
+  mixer_.Quit(position / kQuarter + 1);
   EXPECT_EQ(0u, workstation_.Wait(30000));
   RWDEFCloseDevice();
   ExpectNothingLeft();

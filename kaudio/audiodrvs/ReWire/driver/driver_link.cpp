@@ -109,7 +109,9 @@ void ReadCyclePipe(ReWireOutputDevice* d) {
       number = ReadWord(d->block, kx::kRequestNumberOffset);
       if (static_cast<uint32_t>(number) == d->lastAnswered) return;  // nothing new to answer
     }
-    RenderCycle(d);
+    // A drain that found several requests renders only the newest: the
+    // requests between the last answered one and this were never rendered.
+    RenderCycle(d, static_cast<uint32_t>(number) - d->lastAnswered > 1);
   }
   // A drain that ended on a format change rendered nothing: its answer says
   // so. A late answer to a message 14 can carry the number of the cycle the

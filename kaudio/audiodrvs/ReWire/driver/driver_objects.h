@@ -171,9 +171,10 @@ HRESULT OutputDevice_Notify(ReWireOutputDevice* device, uint32_t code, uintptr_t
 ReWirePort* Port_Allocate(uint32_t number, ReWireOutputDevice* device);
 void Port_Destroy(ReWirePort* port);
 
-// One cycle of the transport thread (device_cycle.cpp): renders every port
-// into the block (or silence), under the device's lock.
-void RenderCycle(ReWireOutputDevice* device);
+// One cycle of the transport thread (driver/cycle/render_cycle.cpp): renders
+// every port into the block (or silence), under the device's lock.
+// `afterSkippedRequests`: requests before this one were never rendered.
+void RenderCycle(ReWireOutputDevice* device, bool afterSkippedRequests);
 // Writes silence into every requested channel buffer of the block.
 void SilenceRequestedChannels(ReWireOutputDevice* device);
 

@@ -103,7 +103,7 @@ void SilenceRequestedChannels(ReWireOutputDevice* d) {
   for (uint32_t k = 0; k < d->block.channelCount; ++k) Silence(RequestedChannel(d, k), frames);
 }
 
-void RenderCycle(ReWireOutputDevice* d) {
+void RenderCycle(ReWireOutputDevice* d, bool afterSkippedRequests) {
   if (!d->block.header) return;
   const int32_t portCount = ObjectList_Count(d->outputPorts);
   if (!d->callback || portCount == 0) {
@@ -123,6 +123,7 @@ void RenderCycle(ReWireOutputDevice* d) {
   c.loopStart = h->cycle.loopStart;
   c.loopEnd = h->cycle.loopEnd;
   c.loopOn = h->cycle.loopOn;
+  c.afterSkippedRequests = afterSkippedRequests;
 
   const uint32_t before = static_cast<uint32_t>(d->linkFlags);
   uint32_t after = before;

@@ -107,7 +107,7 @@ uint32_t UpdateTransportInfo(const CycleValues& c, uint32_t rate, const WaveForm
   switch (c.playMode) {
     case 1:
       if (playing) {
-        if (prev->loopOn != 0 && cur->position < prev->position) {
+        if (c.afterSkippedRequests || (prev->loopOn != 0 && cur->position < prev->position)) {
           cur->samplePosition = TimeToFrames(cur->time, rate);
         } else {
           // The cycle starts where the previous one ended: its start plus its

@@ -123,6 +123,10 @@ struct CycleValues {
   int32_t loopStart;        // mixer ticks
   int32_t loopEnd;
   uint32_t loopOn;
+  // Requests came and went unrendered since the last rendered cycle (the
+  // device gave up waiting for them): a playing cycle cannot continue where
+  // the last rendered one ended and starts at its own song position.
+  bool afterSkippedRequests;
 };
 
 // The previous record as the connect resets it: every value of the first
