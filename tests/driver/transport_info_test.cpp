@@ -31,6 +31,26 @@ TEST(TransportConversions, MatchTheTable) {
   for (const auto& c : cases) EXPECT_EQ(c.want, c.got) << c.what;
 }
 
+TEST(TransportConversions, TheMixersOwnLoopComesBackExactlyAtAnySign) {
+  for (int64_t m = -200000; m <= 200000; ++m)
+    ASSERT_EQ(m, MixerTicksFromRecordValue(HostTicksFromMixer(m))) << "mixer ticks " << m;
+  for (int64_t m : {int64_t(INT32_MIN), int64_t(INT32_MIN) + 1, int64_t(-15360), int64_t(INT32_MAX) - 1,
+                    int64_t(INT32_MAX)})
+    EXPECT_EQ(m, MixerTicksFromRecordValue(HostTicksFromMixer(m))) << "mixer ticks " << m;
+  EXPECT_EQ(-15360, MixerTicksFromRecordValue(-24575)) << "-15360 mixer ticks are -24575 host ticks";
+}
+
+TEST(TransportConversions, LinkFieldsSaturateBeyondThirtyTwoBits) {
+  const ConversionCase cases[] = {
+      {"in range", LinkTicks(-15360), -15360},
+      {"the largest position", LinkTicks(MixerTicksFromHost(INT64_MAX)), INT32_MAX},
+      {"just past the top", LinkTicks(int64_t(INT32_MAX) + 1), INT32_MAX},
+      {"just past the bottom", LinkTicks(int64_t(INT32_MIN) - 1), INT32_MIN},
+      {"far below", LinkTicks(-(int64_t(1) << 61)), INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, c.got) << c.what;
+}
+
 CycleValues Cycle(int32_t pos, uint32_t mode, uint32_t frames = 512) {
   CycleValues c{};
   c.songPosition = pos;

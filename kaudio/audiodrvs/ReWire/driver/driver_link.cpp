@@ -375,7 +375,7 @@ HRESULT Link_RequestLocate(ReWireOutputDevice* d, int64_t position, int64_t loop
       if (InterlockedAnd(&d->linkFlags, ~LINK_MIXER_MOVED) & LINK_MIXER_MOVED) {
         // The mixer itself just moved: this request only echoes it.
       } else {
-        kx::EncodeReposition(static_cast<int32_t>(mixerPosition), d->msgLocate);
+        kx::EncodeReposition(LinkTicks(mixerPosition), d->msgLocate);
         Send(d, d->msgLocate, kx::kRepositionMessageBytes);
         SetBits(&d->linkFlags, LINK_LOCATE_SENT);
       }
@@ -389,13 +389,14 @@ HRESULT Link_RequestLocate(ReWireOutputDevice* d, int64_t position, int64_t loop
   if (start < 0 && length < 0 && (loopOn < 0 || static_cast<uint32_t>(loopOn) == d->current.loopOn))
     return KX_S_OK;
   const bool hostPpq = HasBits(&d->state, DEV_HOST_PPQ);
+  // The current loop is the mixer's own and real at any sign.
   auto toMixer = [hostPpq](int64_t recordTicks) {
-    return hostPpq ? MixerTicksFromHost(recordTicks) : recordTicks;
+    return hostPpq ? MixerTicksFromRecordValue(recordTicks) : recordTicks;
   };
   const int64_t s = start >= 0 ? start : toMixer(d->current.loopStartTicks);
   const int64_t e = length >= 0 ? s + length : toMixer(d->current.loopEndTicks);
   const int32_t on = loopOn >= 0 ? loopOn : static_cast<int32_t>(d->current.loopOn);
-  kx::EncodeLoop(static_cast<int32_t>(s), static_cast<int32_t>(e), on, d->msgLoop);
+  kx::EncodeLoop(LinkTicks(s), LinkTicks(e), on, d->msgLoop);
   Send(d, d->msgLoop, kx::kLoopMessageBytes);
   SetBits(&d->linkFlags, LINK_LOOP_SENT);
   return KX_S_OK;

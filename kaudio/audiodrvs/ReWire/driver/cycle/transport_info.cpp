@@ -69,6 +69,21 @@ int64_t MixerTicksFromHost(int64_t hostTicks) {
   return Held((static_cast<double>(hostTicks) + 0.5) * 0.625);
 }
 
+int64_t MixerTicksFromRecordValue(int64_t hostTicks) {
+  if (hostTicks >= 0) return MixerTicksFromHost(hostTicks);
+  // HostTicksFromMixer truncates toward zero, so below zero the mixer value
+  // m of host value v lies in (|v| + 0.5) * 0.625 rounded up, negated.
+  const double magnitude = (-static_cast<double>(hostTicks) + 0.5) * 0.625;
+  const int64_t down = kx::TruncToInt64(magnitude);
+  return -Clamped(static_cast<double>(down) < magnitude ? down + 1 : down);
+}
+
+int32_t LinkTicks(int64_t mixerTicks) {
+  if (mixerTicks > INT32_MAX) return INT32_MAX;
+  if (mixerTicks < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(mixerTicks);
+}
+
 void ResetPreviousInfo(TransportInfo* previous) {
   std::memset(previous, 0, sizeof(*previous));
   previous->size = kTransportInfoSize;

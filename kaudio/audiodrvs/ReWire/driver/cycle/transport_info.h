@@ -111,6 +111,13 @@ int64_t HostTicksFromMixer(int64_t mixerTicks);
 // Workstation position to the mixer's units; negative values ("not given")
 // stay negative.
 int64_t MixerTicksFromHost(int64_t hostTicks);
+// A host-tick value of the record that is real whatever its sign (a loop
+// the mixer gave, negative or not) back in the mixer's units: the exact
+// inverse of HostTicksFromMixer.
+int64_t MixerTicksFromRecordValue(int64_t hostTicks);
+// Mixer ticks as a 32-bit field of a link message carries them: values
+// beyond 32 bits saturate instead of wrapping.
+int32_t LinkTicks(int64_t mixerTicks);
 
 // Values of one cycle, as the mixer put them into the shared header.
 struct CycleValues {
