@@ -42,20 +42,65 @@ class ImportsKeptLoaded {
   std::vector<HMODULE> kept_;
 };
 
+// Handle counts after each of fifty loads and unloads.
+std::vector<DWORD> FiftyLoads() {
+  std::vector<DWORD> counts;
+  for (int i = 0; i < 50; ++i) {
+    HMODULE m = LoadLibraryW(kxtest::ModulePath().c_str());
+    if (!m) break;
+    FreeLibrary(m);
+    counts.push_back(Handles());
+  }
+  return counts;
+}
+
+// Run first: the process has loaded none of the module's imports yet. What a
+// system library keeps for the process once it was loaded stays after the
+// first unload; no later load adds to it. The module's multimedia import
+// (whose unload leaves registry keys behind) is not loaded with the module.
+TEST(ModuleHandles, AFirstLoadWithoutItsImportsLeavesNothingThatGrows) {
+  ASSERT_EQ(nullptr, GetModuleHandleW(L"winmm.dll")) << "this process has the multimedia library already";
+  HMODULE m = LoadLibraryW(kxtest::ModulePath().c_str());
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(nullptr, GetModuleHandleW(L"winmm.dll")) << "loading the module loaded the multimedia library";
+  FreeLibrary(m);
+  const std::vector<DWORD> counts = FiftyLoads();
+  ASSERT_EQ(50u, counts.size());
+  EXPECT_EQ(counts.front(), counts.back()) << "after the first and the fiftieth unload";
+}
+
 TEST(ModuleHandles, FiftyLoadsAndUnloadsLeaveTheHandleCountFlat) {
   ImportsKeptLoaded imports;
   ASSERT_GE(imports.count(), 5u) << "the module's imports could not be read";
   const DWORD before = Handles();
   ASSERT_GT(before, 0u) << "no handle count on this system";
-  std::vector<DWORD> counts;
-  for (int i = 0; i < 50; ++i) {
-    HMODULE m = LoadLibraryW(kxtest::ModulePath().c_str());
-    ASSERT_NE(nullptr, m) << "load " << i;
-    ASSERT_TRUE(FreeLibrary(m));
-    counts.push_back(Handles());
-  }
+  const std::vector<DWORD> counts = FiftyLoads();
+  ASSERT_EQ(50u, counts.size());
   EXPECT_EQ(before, counts.front()) << "after the first load and unload";
   EXPECT_EQ(before, counts.back()) << "after fifty";
+}
+
+// A mixer that unloads the module with the device still open: the unload
+// closes the device and lets go of the library, so the next load opens a
+// device again and nothing stays behind.
+TEST(ModuleHandles, AnUnloadWithTheDeviceOpenClosesItAndReleasesTheLibrary) {
+  kxtest::ReWireSettingsGuard guard;
+  ImportsKeptLoaded imports;
+  RWXMixerStartImp();
+  DWORD after1 = 0;
+  for (int round = 0; round < 5; ++round) {
+    RWXDevice dev{};
+    ASSERT_EQ(RW_OK, RWXLoadDeviceImp(kxtest::ModulePath().c_str(), &dev)) << "round " << round;
+    DeviceOpenRecord open{16, {12, 44100, 512}};
+    ASSERT_EQ(RW_OK, dev.openDevice(&open)) << "round " << round;
+    RWXUnloadDeviceImp(&dev);
+    HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, L"Halvard.Tarn6.ReWireDevice");
+    EXPECT_EQ(nullptr, block) << "round " << round << ": the block outlived the module";
+    if (block) CloseHandle(block);
+    if (round == 0) after1 = Handles();
+  }
+  EXPECT_EQ(after1, Handles()) << "after five rounds";
+  RWXMixerStopImp();
 }
 
 // A mixer's whole use of the device, repeated: load, open, start the

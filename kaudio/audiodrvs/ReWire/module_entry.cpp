@@ -3,8 +3,10 @@
 // the workstation as its audio output driver).
 #include <windows.h>
 
+#include "device/device_role.h"
 #include "help.h"
 #include "kernel_start.h"
+#include "library/rewire_library.h"
 
 // The threads runtime the module carries statically keeps a record (a
 // duplicate of the thread's handle and an event) for every thread that used
@@ -32,7 +34,7 @@ __attribute__((section(".CRT$XLE"), used)) PIMAGE_TLS_CALLBACK kx_release_thread
     ReleaseThreadRecordAtUnload;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH: {
       DisableThreadLibraryCalls(instance);
@@ -41,6 +43,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       return started ? TRUE : FALSE;
     }
     case DLL_PROCESS_DETACH:
+      // Unloaded by its caller (not the process ending): what the caller left
+      // open goes with the module, the device first, then the library.
+      if (!reserved) {
+        RWDEFCloseDevice();
+        kx::ReleaseReWireLibrary();
+      }
       kx::KernelStop();
       return TRUE;
     default:

@@ -1,13 +1,13 @@
 // The driver's one output device: states, formats, stream, ports and the
 // workstation's questions for positions and latency.
 #include "driver/driver_objects.h"
+#include "multimedia.h"
 #include "driver/config_page.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
 #include "win32_handles.h"
 
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <initializer_list>
 
@@ -283,7 +283,7 @@ HRESULT STDMETHODCALLTYPE PrepareAndRun(IKxAudioDevice* This) {
 HRESULT STDMETHODCALLTYPE GetMusicalPosition(IKxAudioDevice* This, int64_t* out, uint32_t* kind) {
   ReWireOutputDevice* d = Self(This);
   const bool playing = HasBits(&d->linkFlags, LINK_PLAYING);
-  const int64_t elapsed = static_cast<int64_t>(static_cast<DWORD>(timeGetTime() - d->cycleTime));
+  const int64_t elapsed = static_cast<int64_t>(static_cast<DWORD>(kx::MultimediaMilliseconds() - d->cycleTime));
   *out = ExtrapolateMusicalPosition(d->current, playing, elapsed);
   if (kind) *kind = 2;
   return KX_S_OK;
@@ -366,7 +366,7 @@ HRESULT OutputDevice_CheckFormat(ReWireOutputDevice* d, const void* format) {
 HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* d, int64_t* out) {
   *out = 0;
   if (!HasBits(&d->state, DEV_RUNNING) || d->sampleOrigin == -1) return KX_S_OK;
-  const int64_t elapsed = static_cast<int64_t>(static_cast<DWORD>(timeGetTime() - d->cycleTime));
+  const int64_t elapsed = static_cast<int64_t>(static_cast<DWORD>(kx::MultimediaMilliseconds() - d->cycleTime));
   *out = ExtrapolateSamplePosition(d->framesPlayed, d->sampleOrigin, elapsed, d->sampleRate,
                                    &d->lastSamplePosition);
   return KX_S_OK;

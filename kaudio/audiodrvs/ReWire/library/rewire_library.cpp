@@ -161,6 +161,18 @@ unsigned ModuleMajorFileVersion(HMODULE module) {
   return major;
 }
 
+void ReleaseReWireLibrary() {
+  LoaderLock lock;
+  if (g_deviceOpen) g_deviceSide.close();
+  if (g_panelOpen) g_panelSide.close();
+  memset(&g_deviceSide, 0, sizeof(g_deviceSide));
+  memset(&g_panelSide, 0, sizeof(g_panelSide));
+  g_deviceOpen = g_panelOpen = false;
+  if (g_library) FreeLibrary(g_library);
+  g_library = nullptr;
+  g_references = 0;
+}
+
 HMODULE ReWireLibraryModule() {
   LoaderLock lock;
   return g_library;

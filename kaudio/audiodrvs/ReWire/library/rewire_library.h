@@ -75,6 +75,10 @@ int32_t CloseReWireDeviceSide();
 int32_t OpenReWirePanelSide(const ReWirePanelSide** side);
 int32_t CloseReWirePanelSide();
 
+// Module unload: closes a side still open (its close result aside), forgets
+// both tables and frees the library whatever its count.
+void ReleaseReWireLibrary();
+
 // Maps the system error of a failed library load to a ReWire result code.
 inline int32_t MapReWireLoadError(DWORD systemError) {
   switch (systemError) {

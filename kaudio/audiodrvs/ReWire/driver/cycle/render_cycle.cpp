@@ -2,11 +2,11 @@
 // mode, and every port's audio (or silence) into the shared block. Runs
 // under the device's lock.
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <cstring>
 
 #include "driver/driver_objects.h"
+#include "multimedia.h"
 #include "driver/cycle/render_path.h"
 #include "interface/shared_block.h"
 
@@ -110,7 +110,7 @@ void RenderCycle(ReWireOutputDevice* d, bool afterSkippedRequests) {
     SilenceRequestedChannels(d);
     return;
   }
-  d->cycleTime = timeGetTime();
+  d->cycleTime = kx::MultimediaMilliseconds();
   const SharedBlockHeader* h = Header(d);
   const int32_t frames = CycleFrames(d);
   CycleValues c;
