@@ -27,7 +27,9 @@
 // the end of the checked run.
 // Exit status: 0 every sample verified; 1 bad arguments; 2 the device could
 // not be loaded or opened; 3 the workstation never streamed or never quit;
-// 4 mismatched samples, time-outs or drop-outs.
+// 4 mismatched samples, time-outs, drop-outs or unserved silent cycles
+// under a format the link accepts (under one it refuses the device serves
+// silence without a hand-off: those cycles are counted apart).
 #include <windows.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "interface/link_messages.h"
+#include "interface/shared_block.h"
 #include "pattern_check.h"
 #include "process_figures.h"
 #include "rewire_api.h"
@@ -102,7 +105,7 @@ struct Transport {
   uint32_t Mode() const { return playing ? (jumped ? 2 : 1) : 0; }
   void Advance(uint32_t frames, uint32_t rate) {
     jumped = false;
-    if (!playing) return;
+    if (!playing || rate == 0) return;
     position += static_cast<double>(frames) * 15360.0 * (tempo * 0.001) / 60.0 / rate;
     if (loopOn && loopEnd > loopStart && position >= loopEnd) position = loopStart + (position - loopEnd);
   }
@@ -116,13 +119,29 @@ struct Buffers {
     pointers.resize(count);
     for (int k = 0; k < count; ++k) pointers[k] = channels[k].data();
   }
+  // Every sample set to kUntouched before a cycle: a cycle the device left
+  // unserved either zero-filled the buffers (its silence without a hand-off)
+  // or left them as they were (a time-out).
+  static constexpr float kUntouched = -1234.5f;
+  void Mark() {
+    for (auto& c : channels) std::fill(c.begin(), c.end(), kUntouched);
+  }
   void Clear() {
     for (auto& c : channels) std::fill(c.begin(), c.end(), 0.0f);
+  }
+  bool ZeroFilled() const {
+    for (const auto& c : channels)
+      for (float v : c)
+        if (v != 0.0f) return false;
+    return true;
   }
 };
 
 struct Summary {
   int64_t cycles = 0, timeouts = 0, late = 0, lateStarts = 0, silentBeforeStart = 0, dropouts = 0;
+  // Unserved cycles that the device zero-filled: expected while the format
+  // is one the link refuses, a failure otherwise.
+  int64_t refusedSilent = 0, unservedSilent = 0;
   uint64_t samplesChecked = 0, mismatched = 0;
   int channelsServed = 0;
   std::vector<double> handoffUs;
@@ -197,7 +216,7 @@ void Mixer::ApplyStep(const hosts::Step& s) {
 }
 
 bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
-  buffers_.Clear();
+  buffers_.Mark();
   CycleInputRecord in{};
   in.size = sizeof in;
   for (int k = 0; k < channels_; ++k) {
@@ -245,9 +264,12 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
       if (c.silent && started_ && !afterQuit) ++summary_.dropouts;
     }
   } else if (checked && !afterQuit) {
-    ++summary_.timeouts;
+    if (!buffers_.ZeroFilled()) ++summary_.timeouts;
+    else if (!kx::FormatAccepted(static_cast<int32_t>(rate_), frames_)) ++summary_.refusedSilent;
+    else ++summary_.unservedSilent;
   }
   if (checked) ++summary_.cycles;
+  if (!served) buffers_.Clear();  // the WAV holds silence where nothing was served
   if (checked && channels_ >= 2) {
     const float* master[2] = {buffers_.pointers[0], buffers_.pointers[1]};
     wav_.Append(master, frames_);
@@ -395,6 +417,8 @@ int Mixer::Run() {
   printf("  mismatched        %llu\n", static_cast<unsigned long long>(s.mismatched));
   printf("  time-outs         %lld\n", static_cast<long long>(s.timeouts));
   printf("  drop-outs         %lld\n", static_cast<long long>(s.dropouts));
+  printf("  unserved silent   %lld\n", static_cast<long long>(s.unservedSilent));
+  printf("  refused silent    %lld\n", static_cast<long long>(s.refusedSilent));
   printf("  late cycles       %lld\n", static_cast<long long>(s.late));
   printf("  late starts       %lld\n", static_cast<long long>(s.lateStarts));
   printf("  silent at start   %lld\n", static_cast<long long>(s.silentBeforeStart));
@@ -410,7 +434,8 @@ int Mixer::Run() {
   printf("  transport events  %zu\n", s.events.size());
   for (const auto& e : s.events) printf("    %s\n", e.c_str());
   if (!o_.wav.empty()) printf("  wav               %ls%s\n", o_.wav.c_str(), wavOk ? "" : " (write failed)");
-  if (result == 0 && (s.mismatched || s.timeouts || s.dropouts || !wavOk || s.samplesChecked == 0)) result = 4;
+  if (result == 0 && (s.mismatched || s.timeouts || s.dropouts || s.unservedSilent || !wavOk || s.samplesChecked == 0))
+    result = 4;
   printf("  result            %s\n", result == 0 ? "every sample verified" : "FAILED");
   return result;
 }

@@ -1,4 +1,5 @@
 // The device's settings and channel layout.
+#include "device_string_ids.h"
 #include "device/device_settings.h"
 
 #include <windows.h>
@@ -37,7 +38,7 @@ DeviceSettings ReadDeviceSettings() {
   UniqueRegKey rewire, device;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Propellerhead Software\\ReWire", 0, KEY_READ, rewire.put()) ==
           ERROR_SUCCESS &&
-      RegOpenKeyExW(rewire.get(), KernelString(kDeviceNameId), 0, KEY_READ, device.put()) == ERROR_SUCCESS) {
+      RegOpenKeyExW(rewire.get(), KernelString(IDS_DEVICE_NAME), 0, KEY_READ, device.put()) == ERROR_SUCCESS) {
     ReadFourBytes(device.get(), L"ExtraChannels", &extra);
     ReadFourBytes(device.get(), L"ExtraMonoChannels", &mono);
     ReadFourBytes(device.get(), L"AllowStartUp", &allow);

@@ -43,9 +43,6 @@ void ChannelName(const DeviceSettings& settings, int k, char name[kChannelNameBy
 // caller's.
 void FillChannelLayout(const DeviceSettings& settings, DeviceInfoRecord* info);
 
-// String of the module's table that names the device (and its registry subkey).
-constexpr unsigned kDeviceNameId = 1531;
-
 // Converts wide text to the system ANSI code page into out (outBytes
 // including the NUL), cutting at a character boundary to at most
 // maxChars characters.

@@ -70,6 +70,9 @@ constexpr uint32_t kRequestNumberOffset = 1128;
 constexpr uint32_t kAnswerNumberOffset = 1132;
 constexpr uint32_t kAnswerKindOffset = 1136;
 constexpr uint32_t kCycleWordsEnd = 1140;  // H is always at least this
+// Reserved for the device's "waiting on the event" word; nothing writes or
+// reads it yet.
+constexpr uint32_t kDeviceWaitsOffset = 1140;
 
 enum AnswerKind : int32_t {
   ANSWER_AUDIO = 0,     // the cycle's audio (possibly silence) is in the channel buffers
@@ -81,11 +84,9 @@ inline volatile long* BlockWord(void* blockView, uint32_t offset) {
   return reinterpret_cast<volatile long*>(static_cast<unsigned char*>(blockView) + offset);
 }
 
-// Names of the block and the events (string ids of the module's table, and
-// the texts those strings hold in every language).
-constexpr unsigned kBlockNameId = 1528;
-constexpr unsigned kDeviceEventNameId = 1529;
-constexpr unsigned kDriverEventNameId = 1530;
+// Names of the block and the events: the texts that strings
+// IDS_SHARED_BLOCK_NAME, IDS_DEVICE_EVENT_NAME and IDS_DRIVER_EVENT_NAME of
+// the module's table hold in every language.
 constexpr const wchar_t* kBlockName = L"Halvard.Tarn6.ReWireDevice";
 constexpr const wchar_t* kDeviceEventName = L"Halvard.Tarn6.ReWireDevice.Event";
 constexpr const wchar_t* kDriverEventName = L"Halvard.Tarn6.ReWireDriver.Event";
@@ -107,6 +108,24 @@ struct BlockLayout {
   uint32_t ChannelBytes() const { return frames * 4u; }
   uint32_t AudioAreaBytes() const { return blockSize - headerArea; }
 };
+
+// The link's one format rule, which both roles apply: a sample rate of
+// 1 Hz up to the rate whose stereo float byte rate still fits 32 bits, and
+// 1 to kMaxFormatFrames maximum frames (so that a block of the most
+// channels the device makes stays below kMaxBlockBytes). A refused format
+// gets no block: the device serves silence without a request, and the
+// driver maps no block that carries one.
+constexpr int32_t kMaxFormatRate = int32_t(0xFFFFFFFFu / 8u);
+constexpr int32_t kMaxFormatFrames = 1 << 21;
+constexpr bool FormatAccepted(int32_t sampleRate, int64_t maxFrames) {
+  return sampleRate > 0 && sampleRate <= kMaxFormatRate && maxFrames > 0 && maxFrames <= kMaxFormatFrames;
+}
+
+// Whether channel buffer `channel` of `bufferFrames` float samples lies inside
+// an audio area of `audioBytes` bytes.
+constexpr bool ChannelInsideBlock(uint32_t channel, uint32_t bufferFrames, uint64_t audioBytes) {
+  return (uint64_t(channel) + 1) * bufferFrames * 4u <= audioBytes;
+}
 
 constexpr uint64_t RoundUp(uint64_t value, uint64_t multiple) {
   return (value + multiple - 1) / multiple * multiple;
