@@ -314,13 +314,15 @@ TEST_F(LinkFaults, OneAnswerLaterThanTheTimeOutLosesExactlyThatCycle) {
 
 TEST_F(LinkFaults, TheDeviceClosedUnderAStreamingDriverLetsTheWorkstationShutDown) {
   ASSERT_TRUE(mixer_.Open());
-  // The workstation gives up waiting for a quit after 8 s and shuts down
-  // in order; its driver must not hang on a link whose device is gone.
-  ASSERT_TRUE(mixer_.Launch(L"-timeout 8000", &workstation_));
+  // The driver learns that the port is gone, lets go of the block and the
+  // events and tells the workstation as of a quit request: it shuts down in
+  // order (exit 0) long before its own time-out, and its driver does not
+  // hang on a link whose device is gone.
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000", &workstation_));
   int k = mixer_.UntilRendering(0);
   ASSERT_GE(k, 0);
   RWDEFCloseDevice();
-  EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
+  EXPECT_EQ(0u, workstation_.Wait(30000)) << "halted, closed and released as on a quit request";
   workstation_.Release();
   ExpectNothingLeft();
 

@@ -6,11 +6,11 @@
 // the block, and the retries of a block still wanted. Nothing else takes it. `state` is changed from the
 // audio thread (cycle drain) and the mixer's idle thread, with interlocked
 // operations.
-#include "device_string_ids.h"
 #include "device/device_role.h"
 
 #include <string.h>
 
+#include "device_string_ids.h"
 #include "device/channel_serve.h"
 #include "device/cycle_bounds.h"
 #include "device/device_settings.h"
@@ -31,6 +31,10 @@ namespace {
 // for the next cycle, in order. When this is full too, the cycle pipe is not
 // read further: the rest stays in the pipe. Nothing is lost.
 constexpr int kEventBacklog = 256;
+
+// How long a format change waits for a driver that answered its message 14
+// to unmap the old block.
+constexpr DWORD kLetGoWaitMs = 200;
 
 struct ReWireDevice {
   CRITICAL_SECTION lock;
@@ -107,15 +111,25 @@ bool Request(ReWireDevice* d, uint8_t code, int32_t* sent, AnswerWait* answer) {
 // (a driver that did not answer still holds the old one) is tried again at
 // every cycle and idle poll.
 void ChangeFormat(ReWireDevice* d) {
+  bool driverLetGo = false;
   if (d->block.mapped() && d->port && Streaming(d)) {
     int32_t sent = 0;
-    AnswerWait answer;
-    Request(d, MSG_FORMAT_CHANGED, &sent, &answer);
+    AnswerWait answer = AnswerWait::TimedOut;
+    driverLetGo = Request(d, MSG_FORMAT_CHANGED, &sent, &answer) && answer != AnswerWait::TimedOut;
   }
   d->block.Release();
   d->blockWanted = false;
   if (!FormatAccepted(d->format.sampleRate, d->format.maxFrames)) return;
-  d->blockWanted = !CreateBlock(d);
+  // The driver unmaps right after its answer: a block that grows may meet
+  // its old views for a moment.
+  const DWORD start = GetTickCount();
+  while (!CreateBlock(d)) {
+    if (!driverLetGo || GetTickCount() - start >= kLetGoWaitMs) {
+      d->blockWanted = true;
+      return;
+    }
+    Sleep(1);
+  }
 }
 
 // A block still wanted: tried again, under the lock.

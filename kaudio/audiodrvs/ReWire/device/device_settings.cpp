@@ -1,11 +1,11 @@
 // The device's settings and channel layout.
-#include "device_string_ids.h"
 #include "device/device_settings.h"
 
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "device_string_ids.h"
 #include "lang_record.h"
 #include "win32_handles.h"
 

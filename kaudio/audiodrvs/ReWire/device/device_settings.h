@@ -25,8 +25,8 @@ constexpr int kMaxDeviceChannels = 6 + kMaxExtraChannels + kMaxExtraMonoChannels
 // each count clamped to its range, then rounded down to an even number.
 DeviceSettings ClampDeviceSettings(int32_t extraChannels, int32_t extraMonoChannels, int32_t allowStartUp);
 
-// The settings as the registry holds them now (HKEY_LOCAL_MACHINE\SOFTWARE\
-// Propellerhead Software\ReWire\<device name>): each value read as 4 bytes
+// The settings as the registry holds them now (under HKEY_LOCAL_MACHINE, key
+// "SOFTWARE\Propellerhead Software\ReWire\<device name>"): each value read as 4 bytes
 // whatever its type (shorter ones zero-extended), missing ones defaulted,
 // then limited. Both roles read the layout through this one rule.
 DeviceSettings ReadDeviceSettings();

@@ -1,7 +1,7 @@
 // The driver class: the driver's root object, its device list and options,
 // and the factory the workstation calls.
-#include "device_string_ids.h"
 #include "driver/driver_objects.h"
+#include "device_string_ids.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
 

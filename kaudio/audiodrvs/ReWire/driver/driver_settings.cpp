@@ -1,9 +1,9 @@
 // Settings of the host audio driver and its registration entry.
-#include "device_string_ids.h"
 #include "driver/driver_settings.h"
 
 #include <cwchar>
 
+#include "device_string_ids.h"
 #include "device/device_settings.h"
 #include "kx.h"
 #include "kernel_start.h"

@@ -1,7 +1,7 @@
 // The driver's one output device: states, formats, stream, ports and the
 // workstation's questions for positions and latency.
-#include "device_string_ids.h"
 #include "driver/driver_objects.h"
+#include "device_string_ids.h"
 #include "driver/config_page.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"

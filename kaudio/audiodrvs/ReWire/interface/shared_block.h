@@ -1,7 +1,7 @@
 // The shared audio block between the device (mixer's process) and the driver
-// (workstation's process): header layout, the link's cycle-number words and
-// the block arithmetic. The device creates the block and both events; the
-// driver opens them by name.
+// (workstation's process): header layout, the link's cycle-number words, the
+// block arithmetic and the format rule. The device creates the block and
+// both events; the driver opens them by name (both through block_owner.h).
 //
 // Block layout, with G the allocation granularity and N the maximum frames:
 //   0 .. 1127        SharedBlockHeader (format words and the cycle record)
@@ -58,14 +58,12 @@ static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 // The device waits until word 1132 equals its request number, passing over
 // stale signals, or until its time-out runs out; it reads the number before
 // the kind, and serves channels only for an answer of kind ANSWER_AUDIO.
-// Message 14: the driver re-opens the block first and answers through the
-// new view (the device wrote the number into the new block), with kind
-// ANSWER_NO_AUDIO: nothing was rendered. When the device
-// could not make the new block (a driver still held the old one under the
-// name, and the block had to grow), it sends 14 without waiting: the driver
-// lets go of its views, its re-opening fails, and it answers nothing; the
-// device makes the block on a later idle poll and sends 14 again, this time
-// with a request number to answer.
+// Message 14 is a request on the old block: the device keeps it while it
+// waits, the driver answers it there (kind ANSWER_NO_AUDIO: nothing was
+// rendered) and then unmaps it. Only then does the device release the old
+// block and make the new one, so that a block that grows never meets an old
+// one still open under the name; the driver maps the new block at the next
+// message 11 and answers through it. Protocol code: block_owner.h.
 constexpr uint32_t kRequestNumberOffset = 1128;
 constexpr uint32_t kAnswerNumberOffset = 1132;
 constexpr uint32_t kAnswerKindOffset = 1136;
