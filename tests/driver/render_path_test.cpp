@@ -190,13 +190,6 @@ TEST(RenderPort, LaterCallsOfAnUnsplitCycleGetAZeroRecord) {
   EXPECT_EQ(256, s.rooms[1]);
 }
 
-TEST(RenderPort, ChannelBuffersPastTheBlockAreRefused) {
-  // 10 channels of 512 frames fill 20480 bytes of the audio area.
-  EXPECT_TRUE(ChannelInsideBlock(9, 512, 10 * 512 * 4));
-  EXPECT_FALSE(ChannelInsideBlock(10, 512, 10 * 512 * 4));
-  EXPECT_FALSE(ChannelInsideBlock(0, 512, 2047));
-}
-
 }  // namespace
 
 namespace {

@@ -7,49 +7,12 @@
 #include <string>
 
 #include "device_double.h"
-#include "test_paths.h"
+#include "mixer_run.h"
 
 namespace {
 
-struct MixerRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-MixerRun RunMixer(const std::wstring& args) {
-  MixerRun r;
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return r;
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  std::wstring cmd = L"\"" + kxtest::OutDir() + L"\\rwmixer.exe\" -path \"" + kxtest::ModulePath() + L"\" " + args;
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = writeEnd;
-  si.hStdError = writeEnd;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  const BOOL ok = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(writeEnd);
-  if (!ok) {
-    CloseHandle(readEnd);
-    return r;
-  }
-  char buf[4096];
-  DWORD n = 0;
-  while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n > 0) r.output.append(buf, n);
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  r.exitCode = static_cast<int>(code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  CloseHandle(readEnd);
-  return r;
-}
-
-bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+using kxtest::MixerRun;
+using kxtest::RunMixer;
 
 TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
   struct Case {
@@ -92,7 +55,7 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
     e2e::ChannelLayoutValues layout(c.extra, c.mono);
     const MixerRun r = RunMixer(c.args);
     EXPECT_EQ(0, r.exitCode) << c.what << "\n" << r.output;
-    for (const char* line : c.summary) EXPECT_TRUE(Has(r.output, line)) << c.what << ": " << line << "\n" << r.output;
+    for (const char* line : c.summary) EXPECT_TRUE(r.Has(line)) << c.what << ": " << line << "\n" << r.output;
   }
 }
 

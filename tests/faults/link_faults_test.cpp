@@ -17,6 +17,7 @@
 #include "device/device_role.h"
 #include "rewire_settings_guard.h"
 #include "interface/shared_block.h"
+#include "mixer_run.h"
 #include "test_paths.h"
 #include "test_pattern.h"
 
@@ -374,13 +375,15 @@ TEST_F(LinkFaults, AfterStallsOfOneTwoAndThreeTimeOutsEveryCycleIsTheMixersOwn) 
 
 TEST_F(LinkFaults, TheDeviceClosedUnderAStreamingDriverLetsTheWorkstationShutDown) {
   ASSERT_TRUE(mixer_.Open());
-  // The workstation gives up waiting for a quit after 8 s and shuts down
-  // in order; its driver must not hang on a link whose device is gone.
-  ASSERT_TRUE(mixer_.Launch(L"-timeout 8000", &workstation_));
+  // The driver learns that the port is gone, lets go of the block and the
+  // events and tells the workstation as of a quit request: it shuts down in
+  // order (exit 0) long before its own time-out, and its driver does not
+  // hang on a link whose device is gone.
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000", &workstation_));
   int k = mixer_.UntilRendering(0);
   ASSERT_GE(k, 0);
   RWDEFCloseDevice();
-  EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
+  EXPECT_EQ(0u, workstation_.Wait(30000)) << "halted, closed and released as on a quit request";
   workstation_.Release();
   ExpectNothingLeft();
 
@@ -443,15 +446,16 @@ TEST_F(LinkFaults, AFormatWithoutABlockLeavesTheDriverRenderingNothingUntilTheNe
   ExpectNothingLeft();
 }
 
-// rwmixer.exe as the mixer that dies: the test only watches the block. The
-// next mixer streams while the dead one's workstation still runs (it holds
-// the block and events of the same names until it gives up waiting for a
-// quit and shuts down).
-TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorkstationThatShutsDown) {
+// rwmixer.exe as the mixer that dies. The orphaned workstation learns from
+// its transport thread that the port is gone: it lets go of the block and
+// the events at once and quits as on the mixer's quit request. The next
+// mixer then opens the device with a larger buffer (a block that an orphan
+// still held could not grow) and every sample is verified.
+TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorkstationThatQuits) {
   kxtest::ChildProcess mixer;
   const std::wstring rwmixer = kxtest::OutDir() + L"\\rwmixer.exe";
   ASSERT_TRUE(mixer.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 100000000 -workstation \"" +
-                                       WorkstationOptions(L"-timeout 20000") + L"\""));
+                                       WorkstationOptions(L"-timeout 120000") + L"\""));
   // Streaming once the driver has answered a few hundred requests.
   bool streaming = false;
   for (int i = 0; i < 3000 && !streaming && mixer.Wait(0) == ~0u; ++i) {
@@ -464,20 +468,17 @@ TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorksta
   ASSERT_TRUE(workstation_.Open(ws[0]));
   mixer.Kill();
 
-  // The next mixer loads the device again and every sample is verified,
-  // with no time-out: the orphaned driver takes none of its wake-ups and
-  // answers none of its requests.
-  kxtest::ChildProcess next;
-  ASSERT_TRUE(next.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 300 -workstation \"" +
-                                      WorkstationOptions(L"-timeout 60000") + L"\""));
-  EXPECT_EQ(0u, next.Wait(120000)) << "rwmixer's exit status";
-  // The next mixer needs a few seconds; one whose cycles the orphan held
-  // up (each stolen wake-up costs the time-out) is still running when the
-  // orphan gives up after 20 s.
-  EXPECT_EQ(~0u, workstation_.Wait(0)) << "the next mixer was held up until the orphaned workstation ended";
-  EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
+  // Long before its own time-out of 120 s: a clean quit, and nothing of
+  // the dead device's names left.
+  EXPECT_EQ(0u, workstation_.Wait(60000)) << "the orphaned workstation did not quit as on a quit request";
   workstation_.Release();
-  EXPECT_FALSE(NamedObjectsExist());
+  EXPECT_FALSE(NamedObjectsExist()) << "the block or an event outlived the orphaned workstation";
+
+  const kxtest::MixerRun next = kxtest::RunMixer(L"-frames 8192 -free -cycles 200 -script play@5 -workstation \"" +
+                                                 WorkstationOptions(L"-timeout 60000") + L"\"");
+  EXPECT_EQ(0, next.exitCode) << next.output;
+  EXPECT_TRUE(next.Has("8192 frames")) << next.output;
+  EXPECT_TRUE(next.Has("every sample verified")) << next.output;
   EXPECT_TRUE(SignatureFree());
 }
 

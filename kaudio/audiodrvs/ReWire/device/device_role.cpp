@@ -2,14 +2,15 @@
 // its events, the per-cycle hand-off, idle polling and the panel's control.
 //
 // Lock: `lock` covers the hand-off (header write, message 11, the wait, the
-// copy back) and the release and re-creation of the block with the
-// format-change exchange. Nothing else takes it. `state` is changed from the
+// copy back), the format-change exchange with the release and re-creation of
+// the block, and the retries of a block still wanted. Nothing else takes it. `state` is changed from the
 // audio thread (cycle drain) and the mixer's idle thread, with interlocked
 // operations.
 #include "device/device_role.h"
 
 #include <string.h>
 
+#include "device_string_ids.h"
 #include "device/channel_serve.h"
 #include "device/cycle_bounds.h"
 #include "device/device_settings.h"
@@ -17,8 +18,11 @@
 #include "interface/link_messages.h"
 #include "device/panel_command_line.h"
 #include "library/rewire_library.h"
-#include "interface/shared_block.h"
+#include "interface/block_owner.h"
+#include "interface/link_names.h"
 #include "win32_handles.h"
+
+#include <new>
 
 namespace kx {
 namespace {
@@ -28,27 +32,21 @@ namespace {
 // read further: the rest stays in the pipe. Nothing is lost.
 constexpr int kEventBacklog = 256;
 
-enum class Answer { Audio, NoAudio, TimedOut };
+// How long a format change waits for a driver that answered its message 14
+// to unmap the old block.
+constexpr DWORD kLetGoWaitMs = 200;
 
 struct ReWireDevice {
   CRITICAL_SECTION lock;
   uint32_t port;
-  HANDLE mapping;
-  void* blockView;
   int32_t pipeCount;
   volatile LONG panelLaunched;
-  HANDLE driverEvent;
-  HANDLE deviceEvent;
   uint32_t handoffTimeoutMs;
   int32_t pipe0Capacity;
   int32_t pipe1Capacity;
   uint8_t* pipe1Buffer;
   uint8_t* pipe0Buffer;
-  void* headerView;
-  SharedBlockHeader* header;
-  uint8_t* cycleArea;
-  void* audioView;
-  float* channelBuffers[kMaxChannels];
+  SharedBlock block;  // the mapping, its views, the channel table and both events
   volatile LONG state;
   wchar_t commandLine[kCommandLineChars];
 
@@ -56,10 +54,10 @@ struct ReWireDevice {
   bool lockReady;
   const ReWireDeviceSide* library;  // null once the device side is closed
   DeviceSettings settings;
+  LinkNames names;
   AudioFormatRecord format;  // the mixer's current format, kept without a block too
-  BlockLayout layout;        // of the block; valid while blockView is set
   uint32_t requestNumber;    // of the last message 11 or 14
-  bool blockWanted;          // a re-creation failed: idle polling tries again
+  bool blockWanted;          // an accepted format whose block could not be made yet
   MixerEvent backlog[kEventBacklog];
   int backlogHead;
   int backlogCount;
@@ -67,46 +65,17 @@ struct ReWireDevice {
 
 ReWireDevice* g_device = nullptr;
 
+bool Streaming(const ReWireDevice* d) { return (d->state & DEVICE_STREAMING) != 0; }
+
 // ---- the shared block ----
 
-void ReleaseBlock(ReWireDevice* d) {
-  if (d->audioView) UnmapViewOfFile(d->audioView);
-  if (d->headerView) UnmapViewOfFile(d->headerView);
-  if (d->blockView) UnmapViewOfFile(d->blockView);
-  if (d->mapping) CloseHandle(d->mapping);
-  d->audioView = d->headerView = d->blockView = nullptr;
-  d->mapping = nullptr;
-  d->header = nullptr;
-  d->cycleArea = nullptr;
-  memset(d->channelBuffers, 0, sizeof(d->channelBuffers));
-}
-
-// Creates the block for `frames` maximum frames; on failure nothing stays
-// mapped or open. A still-open older block of the same name that is smaller
-// than needed cannot be mapped at the new size, so it fails here too.
-bool CreateBlock(ReWireDevice* d, int32_t frames) {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  BlockLayout layout;
-  if (!ComputeBlockLayout(info.dwAllocationGranularity, uint32_t(d->settings.ChannelCount()), frames, &layout))
-    return false;
-  d->mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout.blockSize,
-                                  KernelString(kBlockNameId));
-  if (d->mapping) d->blockView = MapViewOfFile(d->mapping, FILE_MAP_ALL_ACCESS, 0, 0, layout.blockSize);
-  if (d->blockView) d->headerView = MapViewOfFile(d->mapping, FILE_MAP_ALL_ACCESS, 0, 0, kHeaderBytes);
-  if (d->headerView)
-    d->audioView = MapViewOfFile(d->mapping, FILE_MAP_ALL_ACCESS, 0, layout.headerArea, layout.AudioAreaBytes());
-  if (!d->audioView) {
-    ReleaseBlock(d);
-    return false;
-  }
-  d->header = static_cast<SharedBlockHeader*>(d->headerView);
-  d->cycleArea = static_cast<uint8_t*>(d->headerView) + kCycleAreaOffset;
-  for (uint32_t k = 0; k < layout.channels; ++k)
-    d->channelBuffers[k] = reinterpret_cast<float*>(static_cast<uint8_t*>(d->audioView) + k * layout.ChannelBytes());
-  d->layout = layout;
+// Creates the block for the current format and writes its words 0-2; on
+// failure nothing stays mapped or open.
+bool CreateBlock(ReWireDevice* d) {
+  if (!d->block.Create(d->names.block, uint32_t(d->settings.ChannelCount()), d->format.maxFrames)) return false;
+  memcpy(d->block.header(), &d->format, sizeof(AudioFormatRecord));
   // Requests continue above any answer an older block of the name still holds.
-  uint32_t answered = uint32_t(InterlockedCompareExchange(BlockWord(d->blockView, kAnswerNumberOffset), 0, 0));
+  const uint32_t answered = d->block.AnswerNumber();
   if (answered > d->requestNumber) d->requestNumber = answered;
   return true;
 }
@@ -118,35 +87,56 @@ uint32_t NextRequestNumber(ReWireDevice* d) {
   return d->requestNumber;
 }
 
-// Waits for the driver's answer to request `number`, passing over signals
-// that belong to older requests, until the time-out runs out.
-Answer WaitForAnswer(ReWireDevice* d, uint32_t number) {
-  const DWORD start = GetTickCount();
-  DWORD remaining = d->handoffTimeoutMs;
-  for (;;) {
-    if (WaitForSingleObject(d->deviceEvent, remaining) != WAIT_OBJECT_0) return Answer::TimedOut;
-    LONG answered = InterlockedCompareExchange(BlockWord(d->blockView, kAnswerNumberOffset), 0, 0);
-    if (uint32_t(answered) == number) {
-      LONG kind = InterlockedCompareExchange(BlockWord(d->blockView, kAnswerKindOffset), 0, 0);
-      return kind == ANSWER_AUDIO ? Answer::Audio : Answer::NoAudio;
-    }
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= d->handoffTimeoutMs) return Answer::TimedOut;
-    remaining = d->handoffTimeoutMs - elapsed;
-  }
-}
-
 // Sends one request (11 or 14) on the cycle pipe after a fit test and waits
 // for its answer; on a time-out wakes the driver once more. Lock held.
 // *sent receives the send's result. False when the message did not fit.
-bool Request(ReWireDevice* d, uint8_t code, int32_t* sent, Answer* answer) {
+bool Request(ReWireDevice* d, uint8_t code, int32_t* sent, AnswerWait* answer) {
   if (d->library->comDoesMessageFit(d->port, kCyclePipe, 1) != RW_OK) return false;
-  InterlockedExchange(BlockWord(d->blockView, kRequestNumberOffset), LONG(NextRequestNumber(d)));
+  d->block.PublishRequest(NextRequestNumber(d));
   *sent = d->library->comSend(d->port, kCyclePipe, 1, &code);
-  SetEvent(d->driverEvent);
-  *answer = WaitForAnswer(d, d->requestNumber);
-  if (*answer == Answer::TimedOut) SetEvent(d->driverEvent);
+  d->block.WakeDriver();
+  *answer = d->block.WaitForAnswer(d->requestNumber, d->handoffTimeoutMs);
+  if (*answer == AnswerWait::TimedOut) d->block.WakeDriver();
   return true;
+}
+
+// The format change, under the lock. The driver lets go of the old block
+// first: while it streams, message 14 goes out as a request on the old
+// block, and the driver answers it and then unmaps. Only then does the
+// device release the old block and make the new one, so that a block that
+// grows never meets an old one still open under the name. The driver maps
+// the new block at the next message 11. A format the link's rule refuses
+// gets no block: cycles are silent, at once and without a request, until an
+// accepted format comes. An accepted format whose block cannot be made yet
+// (a driver that did not answer still holds the old one) is tried again at
+// every cycle and idle poll.
+void ChangeFormat(ReWireDevice* d) {
+  bool driverLetGo = false;
+  if (d->block.mapped() && d->port && Streaming(d)) {
+    int32_t sent = 0;
+    AnswerWait answer = AnswerWait::TimedOut;
+    driverLetGo = Request(d, MSG_FORMAT_CHANGED, &sent, &answer) && answer != AnswerWait::TimedOut;
+  }
+  d->block.Release();
+  d->blockWanted = false;
+  if (!FormatAccepted(d->format.sampleRate, d->format.maxFrames)) return;
+  // The driver unmaps right after its answer: a block that grows may meet
+  // its old views for a moment.
+  const DWORD start = GetTickCount();
+  while (!CreateBlock(d)) {
+    if (!driverLetGo || GetTickCount() - start >= kLetGoWaitMs) {
+      d->blockWanted = true;
+      return;
+    }
+    Sleep(1);
+  }
+}
+
+// A block still wanted: tried again, under the lock.
+void RetryBlock(ReWireDevice* d) {
+  if (!d->blockWanted) return;
+  CriticalSectionLock hold(&d->lock);
+  if (d->blockWanted) d->blockWanted = !CreateBlock(d);
 }
 
 // ---- events to the mixer ----
@@ -207,8 +197,6 @@ void DrainControlPipe(ReWireDevice* d) {
   }
 }
 
-bool Streaming(const ReWireDevice* d) { return (d->state & DEVICE_STREAMING) != 0; }
-
 void Silence(ReWireDevice* d, const CycleInputRecord* in) {
   const uint32_t frames = FramesToServe(in->framesToRender, d->format.maxFrames);
   const int count = d->settings.ChannelCount();
@@ -220,16 +208,16 @@ void Silence(ReWireDevice* d, const CycleInputRecord* in) {
 // serves silence).
 bool HandOff(ReWireDevice* d, const CycleInputRecord* in, CycleOutputRecord* out) {
   CriticalSectionLock hold(&d->lock);
-  if (!d->blockView) return false;
-  memcpy(d->cycleArea, in, CycleRecordBytes(in->size));
+  if (!d->block.mapped()) return false;
+  memcpy(d->block.cycleArea(), in, CycleRecordBytes(in->size));
   // The driver renders what the header says: never more than a channel buffer holds.
-  const uint32_t frames = FramesToServe(in->framesToRender, int32_t(d->layout.frames));
-  d->header->cycle.framesToRender = frames;
+  const uint32_t frames = FramesToServe(in->framesToRender, int32_t(d->block.frames()));
+  d->block.header()->cycle.framesToRender = frames;
   int32_t sent = 0;
-  Answer answer = Answer::TimedOut;
+  AnswerWait answer = AnswerWait::TimedOut;
   if (!Request(d, MSG_RENDER_CYCLE, &sent, &answer)) return true;
-  if (sent != RW_OK || answer != Answer::Audio) return true;
-  ServeChannels(d->channelBuffers, d->settings.ChannelCount(), in, frames, out);
+  if (sent != RW_OK || answer != AnswerWait::Audio) return true;
+  ServeChannels(d->block.channels(), int(d->block.channelCount()), in, frames, out);
   return true;
 }
 
@@ -237,15 +225,8 @@ bool HandOff(ReWireDevice* d, const CycleInputRecord* in, CycleOutputRecord* out
 // both events (each set first), the block, the port, the library side,
 // the receive buffers, the lock, the object.
 void ReleaseDevice(ReWireDevice* d) {
-  if (d->deviceEvent) {
-    SetEvent(d->deviceEvent);
-    CloseHandle(d->deviceEvent);
-  }
-  if (d->driverEvent) {
-    SetEvent(d->driverEvent);
-    CloseHandle(d->driverEvent);
-  }
-  ReleaseBlock(d);
+  d->block.CloseEvents(true);
+  d->block.Release();
   if (d->port) d->library->comDestroy(d->port);
   d->port = 0;
   if (d->library) CloseReWireDeviceSide();
@@ -253,20 +234,23 @@ void ReleaseDevice(ReWireDevice* d) {
   if (d->pipe1Buffer) HeapFree(heap, 0, d->pipe1Buffer);
   if (d->pipe0Buffer) HeapFree(heap, 0, d->pipe0Buffer);
   if (d->lockReady) DeleteCriticalSection(&d->lock);
+  d->~ReWireDevice();
   HeapFree(heap, 0, d);
 }
 
 int32_t OpenDevice(const DeviceOpenRecord* record) {
   if (g_device) return RW_ERR_ALREADY_OPEN;
   HANDLE heap = GetProcessHeap();
-  auto* d = static_cast<ReWireDevice*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(ReWireDevice)));
-  if (!d) return RW_ERR_NO_MEMORY;
+  void* memory = HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(ReWireDevice));
+  if (!memory) return RW_ERR_NO_MEMORY;
+  auto* d = new (memory) ReWireDevice();
   d->pipeCount = kPipeCount;
   d->handoffTimeoutMs = kHandoffTimeoutMs;
   d->pipe0Capacity = kPipeCapacity;
   d->pipe1Capacity = kPipeCapacity;
 
   d->settings = ProcessDeviceSettings();
+  d->names = ModuleLinkNames();
   InitializeCriticalSection(&d->lock);
   d->lockReady = true;
   d->pipe1Buffer = static_cast<uint8_t*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, d->pipe1Capacity));
@@ -285,16 +269,16 @@ int32_t OpenDevice(const DeviceOpenRecord* record) {
   }
   d->library = library;
 
+  // A format the link refuses has no block: the open fails as for a block
+  // that cannot be made.
   d->format = record->format;
-  if (!CreateBlock(d, record->format.maxFrames)) {
+  if (!FormatAccepted(d->format.sampleRate, d->format.maxFrames) || !CreateBlock(d)) {
     ReleaseDevice(d);
     return RW_ERR_NO_MEMORY;
   }
-  memset(d->headerView, 0, kHeaderBytes);
-  memcpy(d->headerView, &record->format, sizeof(AudioFormatRecord));
-
-  d->driverEvent = CreateEventW(nullptr, FALSE, FALSE, KernelString(kDriverEventNameId));
-  d->deviceEvent = CreateEventW(nullptr, FALSE, FALSE, KernelString(kDeviceEventNameId));
+  memset(d->block.header(), 0, kHeaderBytes);
+  memcpy(d->block.header(), &record->format, sizeof(AudioFormatRecord));
+  d->block.CreateEvents(d->names);  // their failures are not reported
 
   const PipeRecord pipes[kPipeCount] = {{int32_t(sizeof(PipeRecord)), d->pipe0Capacity, d->pipe0Capacity},
                                         {int32_t(sizeof(PipeRecord)), d->pipe1Capacity, d->pipe1Capacity}};
@@ -313,43 +297,11 @@ int32_t OpenDevice(const DeviceOpenRecord* record) {
   return RW_OK;
 }
 
-// Makes the block for the current format and, while the driver streams,
-// announces it with the format-change exchange. Lock held.
-//
-// A driver still holding the previous block keeps that object alive under
-// the same name, so a block that must grow cannot be made while it does.
-// Then, on the format change itself and while streaming, the device sends
-// message 14 anyway (the driver
-// releases its views, and its re-opening fails while no block exists) and
-// leaves the device without a block: cycles are silent, and idle polling
-// makes the block again once the old one is gone, then announces it.
-void RecreateBlock(ReWireDevice* d, bool formatChange) {
-  const bool announce = d->port && Streaming(d);
-  if (!CreateBlock(d, d->format.maxFrames)) {
-    d->blockWanted = true;
-    if (formatChange && announce && d->library->comDoesMessageFit(d->port, kCyclePipe, 1) == RW_OK) {
-      const uint8_t code = MSG_FORMAT_CHANGED;
-      d->library->comSend(d->port, kCyclePipe, 1, &code);
-      SetEvent(d->driverEvent);
-    }
-    return;
-  }
-  d->blockWanted = false;
-  memcpy(d->headerView, &d->format, sizeof(AudioFormatRecord));
-  if (announce) {
-    int32_t sent = 0;
-    Answer answer;
-    Request(d, MSG_FORMAT_CHANGED, &sent, &answer);
-  }
-}
-
 void SetAudioInfo(ReWireDevice* d, const AudioFormatRecord* format) {
   CriticalSectionLock hold(&d->lock);
-  if (d->blockView && format->sampleRate == d->header->sampleRate && format->maxFrames == d->header->maxFrames)
-    return;
-  ReleaseBlock(d);
+  if (format->sampleRate == d->format.sampleRate && format->maxFrames == d->format.maxFrames) return;
   d->format = *format;
-  RecreateBlock(d, true);
+  ChangeFormat(d);
 }
 
 int32_t CheckConnection(const ReWireDevice* d) { return d->library->comCheckConnection(d->port); }
@@ -382,14 +334,14 @@ extern "C" void WINAPI RWDEFGetDeviceNameAndVersion(int32_t* version, char* name
   if (version) *version = kDeviceVersion;
   if (!name) return;
   char ansi[64];
-  kx::ToAnsi(kx::KernelString(kx::kDeviceNameId), ansi, sizeof(ansi), 63);
+  kx::ToAnsi(kx::KernelString(IDS_DEVICE_NAME), ansi, sizeof(ansi), 63);
   memcpy(name, ansi, sizeof(ansi));
 }
 
 extern "C" void WINAPI RWDEFGetDeviceInfo(DeviceInfoRecord* info) {
   if (!info) return;
   const kx::DeviceSettings& settings = kx::ProcessDeviceSettings();
-  kx::ToAnsi(kx::KernelString(kx::kDeviceNameId), info->name, sizeof(info->name), 31);
+  kx::ToAnsi(kx::KernelString(IDS_DEVICE_NAME), info->name, sizeof(info->name), 31);
   info->version = kDeviceVersion;
   kx::FillChannelLayout(settings, info);
 }
@@ -403,6 +355,7 @@ extern "C" void WINAPI RWDEFSetAudioInfo(const AudioFormatRecord* format) {
 extern "C" void WINAPI RWDEFDriveAudio(const CycleInputRecord* in, CycleOutputRecord* out) {
   kx::ReWireDevice* d = g_device;
   if (!d || !in || !out) return;
+  kx::RetryBlock(d);
   if (d->port) kx::DrainCyclePipe(d, out);
   if (d->port && kx::Streaming(d) && kx::HandOff(d, in, out)) return;
   kx::Silence(d, in);
@@ -411,10 +364,7 @@ extern "C" void WINAPI RWDEFDriveAudio(const CycleInputRecord* in, CycleOutputRe
 extern "C" void WINAPI RWDEFIdle(void) {
   kx::ReWireDevice* d = g_device;
   if (!d || !d->port) return;
-  if (d->blockWanted) {
-    kx::CriticalSectionLock hold(&d->lock);
-    if (d->blockWanted) kx::RecreateBlock(d, false);
-  }
+  kx::RetryBlock(d);
   switch (kx::CheckConnection(d)) {
     case RW_PANEL_GONE:
       InterlockedAnd(&d->state, ~LONG(DEVICE_STREAMING));

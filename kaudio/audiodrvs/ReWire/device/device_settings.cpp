@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "device_string_ids.h"
 #include "lang_record.h"
 #include "win32_handles.h"
 
@@ -37,7 +38,7 @@ DeviceSettings ReadDeviceSettings() {
   UniqueRegKey rewire, device;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Propellerhead Software\\ReWire", 0, KEY_READ, rewire.put()) ==
           ERROR_SUCCESS &&
-      RegOpenKeyExW(rewire.get(), KernelString(kDeviceNameId), 0, KEY_READ, device.put()) == ERROR_SUCCESS) {
+      RegOpenKeyExW(rewire.get(), KernelString(IDS_DEVICE_NAME), 0, KEY_READ, device.put()) == ERROR_SUCCESS) {
     ReadFourBytes(device.get(), L"ExtraChannels", &extra);
     ReadFourBytes(device.get(), L"ExtraMonoChannels", &mono);
     ReadFourBytes(device.get(), L"AllowStartUp", &allow);

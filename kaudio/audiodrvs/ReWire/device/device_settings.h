@@ -25,8 +25,8 @@ constexpr int kMaxDeviceChannels = 6 + kMaxExtraChannels + kMaxExtraMonoChannels
 // each count clamped to its range, then rounded down to an even number.
 DeviceSettings ClampDeviceSettings(int32_t extraChannels, int32_t extraMonoChannels, int32_t allowStartUp);
 
-// The settings as the registry holds them now (HKEY_LOCAL_MACHINE\SOFTWARE\
-// Propellerhead Software\ReWire\<device name>): each value read as 4 bytes
+// The settings as the registry holds them now (under HKEY_LOCAL_MACHINE, key
+// "SOFTWARE\Propellerhead Software\ReWire\<device name>"): each value read as 4 bytes
 // whatever its type (shorter ones zero-extended), missing ones defaulted,
 // then limited. Both roles read the layout through this one rule.
 DeviceSettings ReadDeviceSettings();
@@ -42,9 +42,6 @@ void ChannelName(const DeviceSettings& settings, int k, char name[kChannelNameBy
 // stereo-pair bits and the library's value at 8280. Name and version are the
 // caller's.
 void FillChannelLayout(const DeviceSettings& settings, DeviceInfoRecord* info);
-
-// String of the module's table that names the device (and its registry subkey).
-constexpr unsigned kDeviceNameId = 1531;
 
 // Converts wide text to the system ANSI code page into out (outBytes
 // including the NUL), cutting at a character boundary to at most

@@ -16,14 +16,14 @@ constexpr int kChannelNameChars = 15;
 ReWirePort* Self(IKxAudioPort* p) { return reinterpret_cast<ReWirePort*>(p); }
 
 HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioPort* This, REFIID iid, void** out) {
-  if (!out) return KX_E_POINTER;
+  if (!out) return E_POINTER;
   if (SameIid(iid, IID_Unknown) || SameIid(iid, IID_IKxAudioPort)) {
     *out = This;
     InterlockedIncrement(&Self(This)->refs);
-    return KX_S_OK;
+    return S_OK;
   }
   *out = nullptr;
-  return KX_E_NOINTERFACE;
+  return E_NOINTERFACE;
 }
 
 ULONG STDMETHODCALLTYPE AddRef(IKxAudioPort* This) { return InterlockedIncrement(&Self(This)->refs); }
@@ -35,14 +35,14 @@ ULONG STDMETHODCALLTYPE Release(IKxAudioPort* This) {
   return n;
 }
 
-HRESULT STDMETHODCALLTYPE NotImpl1(IKxAudioPort*, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE NotImpl2(IKxAudioPort*, uintptr_t, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE NotImpl3(IKxAudioPort*, uintptr_t, uintptr_t, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE Ok1(IKxAudioPort*, uintptr_t) { return KX_S_OK; }
+HRESULT STDMETHODCALLTYPE NotImpl1(IKxAudioPort*, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE NotImpl2(IKxAudioPort*, uintptr_t, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE NotImpl3(IKxAudioPort*, uintptr_t, uintptr_t, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE Ok1(IKxAudioPort*, uintptr_t) { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE GetName(IKxAudioPort* This, wchar_t* dst, int32_t capacity) {
   CopyName(Self(This)->name, dst, capacity);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CheckFormat(IKxAudioPort* This, const void* format) {
@@ -69,7 +69,7 @@ HRESULT STDMETHODCALLTYPE Close(IKxAudioPort* This) {
   if (p->callback && (p->state & PORT_OPENED)) p->callback(p, PORT_CLOSE, p->cookie, 0, 0, 0, 0, 0);
   ReleaseRenderBuffer(p);
   ClearBits(&p->state, PORT_OPENED);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Open(IKxAudioPort* This, void* format, uintptr_t, uintptr_t, uintptr_t,
@@ -78,15 +78,15 @@ HRESULT STDMETHODCALLTYPE Open(IKxAudioPort* This, void* format, uintptr_t, uint
   ReWireOutputDevice* d = p->device;
   if (!d) {
     Close(This);
-    return KX_E_UNEXPECTED;
+    return E_UNEXPECTED;
   }
   if (!format || !callback) {
     Close(This);
-    return KX_E_POINTER;
+    return E_POINTER;
   }
   if (p->state & PORT_OPENED) {
     Close(This);
-    return KX_E_PORT_ALREADY_OPEN;
+    return KX_E_RESOURCE_ALLOCATED;
   }
   p->format = d->stereoFormat;
   *static_cast<WaveFormat*>(format) = p->format;
@@ -100,45 +100,45 @@ HRESULT STDMETHODCALLTYPE Open(IKxAudioPort* This, void* format, uintptr_t, uint
   p->renderBuffer = p->renderMemory ? static_cast<float*>(GlobalLock(p->renderMemory)) : nullptr;
   if (!p->renderBuffer) {
     Close(This);
-    return KX_E_OUTOFMEMORY;
+    return E_OUTOFMEMORY;
   }
   if (!HasBits(&d->state, DEV_STREAM_OPEN)) {
     Close(This);
-    return KX_E_UNEXPECTED;
+    return E_UNEXPECTED;
   }
   p->callback = callback;
   p->cookie = cookie;
   p->leftFormat = p->rightFormat = FloatFormat(p->format.samplesPerSec, 1);
   if (callback(p, PORT_OPEN, cookie, 0, 0, 0, 0, 0) == 0) {
     Close(This);
-    return KX_E_UNEXPECTED;
+    return E_UNEXPECTED;
   }
   SetBits(&p->state, PORT_OPENED);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Start(IKxAudioPort* This, uintptr_t) {
   ReWirePort* p = Self(This);
-  if (!(p->state & PORT_OPENED)) return KX_E_PORT_NOT_OPEN;
+  if (!(p->state & PORT_OPENED)) return KX_E_NOT_ENABLED;
   ClearBits(&p->state, PORT_PAUSED);
   SetBits(&p->state, PORT_STARTED);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Stop(IKxAudioPort* This) {
   ReWirePort* p = Self(This);
   kx::CriticalSectionLock guard(CycleLock(p));
-  if (!(p->state & PORT_OPENED)) return KX_E_PORT_NOT_OPEN;
+  if (!(p->state & PORT_OPENED)) return KX_E_NOT_ENABLED;
   p->callback(p, PORT_STOP, p->cookie, 0, 0, 0, 0, 0);
   ClearBits(&p->state, PORT_STARTED);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Pause(IKxAudioPort* This) {
   ReWirePort* p = Self(This);
-  if (!(p->state & PORT_OPENED)) return KX_E_PORT_NOT_OPEN;
+  if (!(p->state & PORT_OPENED)) return KX_E_NOT_ENABLED;
   SetBits(&p->state, PORT_PAUSED);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetSamplePosition(IKxAudioPort* This, int64_t* out) {
@@ -148,32 +148,32 @@ HRESULT STDMETHODCALLTYPE GetSamplePosition(IKxAudioPort* This, int64_t* out) {
 HRESULT STDMETHODCALLTYPE GetLatency(IKxAudioPort* This, int64_t* out) {
   ReWirePort* p = Self(This);
   *out = FramesToTime(p->bufferFrames, p->format.samplesPerSec);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetProperty(IKxAudioPort* This, uint32_t id, int32_t* out) {
-  if (!out) return KX_E_POINTER;
+  if (!out) return E_POINTER;
   ReWirePort* p = Self(This);
   switch (id) {
-    case 0: *out = static_cast<int32_t>(p->number); return KX_S_OK;
-    case 22: *out = 1; return KX_S_OK;
-    case 23: *out = 0; return KX_S_OK;
-    case 26: *out = 2; return KX_S_OK;
-    case 27: *out = static_cast<int32_t>(p->device->bufferFrames / 2); return KX_S_OK;
-    case 28: *out = 2; return KX_S_OK;
-    case 48: *out = p->state; return KX_S_OK;
-    case 65: *out = p->property65; return KX_S_OK;
-    case 69: *out = 0; return KX_S_OK;
-    default: return KX_S_FALSE;
+    case 0: *out = static_cast<int32_t>(p->number); return S_OK;
+    case 22: *out = 1; return S_OK;
+    case 23: *out = 0; return S_OK;
+    case 26: *out = 2; return S_OK;
+    case 27: *out = static_cast<int32_t>(p->device->bufferFrames / 2); return S_OK;
+    case 28: *out = 2; return S_OK;
+    case 48: *out = p->state; return S_OK;
+    case 65: *out = p->property65; return S_OK;
+    case 69: *out = 0; return S_OK;
+    default: return S_FALSE;
   }
 }
 
 HRESULT STDMETHODCALLTYPE SetProperty(IKxAudioPort* This, uint32_t id, const int32_t* in) {
-  if (!in) return KX_E_POINTER;
+  if (!in) return E_POINTER;
   switch (id) {
-    case 65: Self(This)->property65 = *in; return KX_S_OK;
-    case 28: case 67: case 68: return KX_S_OK;
-    default: return KX_S_FALSE;
+    case 65: Self(This)->property65 = *in; return S_OK;
+    case 28: case 67: case 68: return S_OK;
+    default: return S_FALSE;
   }
 }
 
@@ -206,7 +206,7 @@ HRESULT STDMETHODCALLTYPE Initialize(IKxAudioPort* This) {
     _snwprintf(p->name, kNameChars - 1, L"Unknown Port %d", p->number);
   }
   p->name[kNameChars - 1] = 0;
-  return KX_S_OK;
+  return S_OK;
 }
 
 const IKxAudioPortVtbl kPortTable = {

@@ -1,6 +1,7 @@
 // The driver class: the driver's root object, its device list and options,
 // and the factory the workstation calls.
 #include "driver/driver_objects.h"
+#include "device_string_ids.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
 
@@ -8,9 +9,6 @@ namespace rwdrv {
 
 namespace {
 
-constexpr UINT kClassNameId = 1526;
-constexpr UINT kProductNameId = 1531;
-constexpr UINT kSignatureId = 1532;
 
 ReWireDriverClass* Self(IKxAudioDriverClass* p) { return reinterpret_cast<ReWireDriverClass*>(p); }
 
@@ -24,14 +22,14 @@ void Destroy(ReWireDriverClass* cls) {
 }
 
 HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioDriverClass* This, REFIID iid, void** out) {
-  if (!out) return KX_E_POINTER;
+  if (!out) return E_POINTER;
   *out = nullptr;
   if (SameIid(iid, IID_Unknown) || SameIid(iid, IID_IKxAudioDriverClass)) {
     *out = This;
     InterlockedIncrement(&Self(This)->refs);
-    return KX_S_OK;
+    return S_OK;
   }
-  return KX_E_NOINTERFACE;
+  return E_NOINTERFACE;
 }
 
 ULONG STDMETHODCALLTYPE AddRef(IKxAudioDriverClass* This) { return InterlockedIncrement(&Self(This)->refs); }
@@ -51,50 +49,50 @@ HRESULT STDMETHODCALLTYPE SaveSettings(IKxAudioDriverClass* This) { return Drive
 
 HRESULT STDMETHODCALLTYPE GetTypeCode(IKxAudioDriverClass*, uint32_t* out) {
   *out = 13;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetName(IKxAudioDriverClass* This, wchar_t* dst, int32_t capacity) {
   CopyName(Self(This)->name, dst, capacity);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE SetOption(IKxAudioDriverClass* This, uint32_t key, uint32_t value) {
-  if (key != 0) return KX_S_FALSE;
+  if (key != 0) return S_FALSE;
   Self(This)->option0 = value;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetOption(IKxAudioDriverClass* This, uint32_t key, uint32_t* out) {
   if (key == 0) {
     *out = Self(This)->option0;
-    return KX_S_OK;
+    return S_OK;
   }
   if (key == 1) {
     *out = 3;
-    return KX_S_OK;
+    return S_OK;
   }
-  return KX_S_FALSE;
+  return S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE SetHostData(IKxAudioDriverClass* This, uint32_t v) {
   Self(This)->hostData = v;
-  return KX_S_OK;
+  return S_OK;
 }
 
 uint32_t STDMETHODCALLTYPE GetHostData(IKxAudioDriverClass* This) { return Self(This)->hostData; }
 
-HRESULT STDMETHODCALLTYPE NotImpl0(IKxAudioDriverClass*) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE NotImpl1(IKxAudioDriverClass*, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE NotImpl2(IKxAudioDriverClass*, uintptr_t, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE NotImpl3(IKxAudioDriverClass*, uintptr_t, uintptr_t, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE False0(IKxAudioDriverClass*) { return KX_S_FALSE; }
-HRESULT STDMETHODCALLTYPE Ok0(IKxAudioDriverClass*) { return KX_S_OK; }
-HRESULT STDMETHODCALLTYPE Ok1(IKxAudioDriverClass*, uintptr_t) { return KX_S_OK; }
+HRESULT STDMETHODCALLTYPE NotImpl0(IKxAudioDriverClass*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE NotImpl1(IKxAudioDriverClass*, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE NotImpl2(IKxAudioDriverClass*, uintptr_t, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE NotImpl3(IKxAudioDriverClass*, uintptr_t, uintptr_t, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE False0(IKxAudioDriverClass*) { return S_FALSE; }
+HRESULT STDMETHODCALLTYPE Ok0(IKxAudioDriverClass*) { return S_OK; }
+HRESULT STDMETHODCALLTYPE Ok1(IKxAudioDriverClass*, uintptr_t) { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE QueryExtension(IKxAudioDriverClass*, REFIID, void** out) {
   if (out) *out = nullptr;
-  return KX_E_NOINTERFACE;
+  return E_NOINTERFACE;
 }
 
 HRESULT STDMETHODCALLTYPE EnumDevices(IKxAudioDriverClass* This, IKxEnumAudioDevices** out) {
@@ -116,11 +114,11 @@ void ToAnsi(const wchar_t* text, char* out, int bytes) {
 }
 
 HRESULT Initialize(ReWireDriverClass* cls) {
-  CopyName(DriverText(kClassNameId), cls->name, kNameChars);
-  CopyName(DriverText(kProductNameId), cls->productName, kNameChars);
+  CopyName(DriverText(IDS_DRIVER_CLASS_NAME), cls->name, kNameChars);
+  CopyName(DriverText(IDS_DEVICE_NAME), cls->productName, kNameChars);
   ToAnsi(cls->productName, cls->productNameAnsi, sizeof cls->productNameAnsi);
   wchar_t signature[8];
-  CopyName(DriverText(kSignatureId), signature, 8);
+  CopyName(DriverText(IDS_PORT_SIGNATURE), signature, 8);
   ToAnsi(signature, cls->signatureAnsi, sizeof cls->signatureAnsi);
 
   HRESULT st = PanelSide_Open(cls);
@@ -137,7 +135,7 @@ HRESULT Initialize(ReWireDriverClass* cls) {
         OutputDevice_Destroy(d);
       }
     }
-    if (st == 0 && ObjectList_Count(cls->devices) == 0) st = KX_S_FALSE;
+    if (st == 0 && ObjectList_Count(cls->devices) == 0) st = S_FALSE;
   }
   if (st != 0) PanelSide_Close(cls);
   return st;
@@ -146,10 +144,10 @@ HRESULT Initialize(ReWireDriverClass* cls) {
 }  // namespace
 
 HRESULT DriverClass_Create(IKxAudioDriverClass** out) {
-  if (!out) return KX_E_POINTER;
+  if (!out) return E_POINTER;
   *out = nullptr;
   auto* cls = static_cast<ReWireDriverClass*>(GlobalAlloc(GPTR, sizeof(ReWireDriverClass)));
-  if (!cls) return KX_E_OUTOFMEMORY;
+  if (!cls) return E_OUTOFMEMORY;
   cls->iface.vtbl = &kClassTable;
   HRESULT st = Initialize(cls);
   if (st == 0) st = QueryInterface(&cls->iface, IID_IKxAudioDriverClass, reinterpret_cast<void**>(out));

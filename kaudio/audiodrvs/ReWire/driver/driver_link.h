@@ -1,18 +1,17 @@
-// The driver's side of the device-driver link: the panel side of the ReWire
-// library for the driver class, the connection of an output device (message
-// port, shared block, events, transport thread), the messages the driver
-// sends, and the answers it writes for the device role's requests.
+// The driver's side of the device-driver link, control part: the panel side
+// of the ReWire library for the driver class, the connection of an output
+// device (message port, shared block, events, transport thread), stream
+// start and stop, and the transport requests the driver sends. The per-cycle
+// part (the transport thread and its answers) is cycle/transport_thread.h.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
 #include "driver/driver_objects.h"
+#include "library/rewire_library.h"
 
 namespace rwdrv {
-
-// ReWire library result -> driver status.
-HRESULT MapReWireResult(int32_t result);
 
 // Panel side, for the driver class: open (with the registration entry and the
 // check for a running mixer; 1 when no mixer runs) and close.
@@ -35,8 +34,10 @@ HRESULT Link_RequestStop(ReWireOutputDevice* device);
 HRESULT Link_RequestLocate(ReWireOutputDevice* device, int64_t position, int64_t loopStart,
                            int64_t loopLength, uint32_t timeFormat, int32_t loopOn, uint32_t flags);
 
-// Shared block (driver side): open by name and map; release.
+// For the transport thread: the panel side's entry table while it is open
+// (null otherwise), and the opening of the device's current block (header
+// words give the rate and N; the channel table covers the device's ports).
+const kx::ReWirePanelSide* PanelSide();
 bool Block_Open(ReWireOutputDevice* device);
-void Block_Release(DriverBlock* block);
 
 }  // namespace rwdrv

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "interface/block_owner.h"
 #include "interface/driver_interfaces.h"
 #include "driver/object_list.h"
 #include "driver/cycle/transport_info.h"
@@ -59,19 +60,6 @@ struct ReWireDriverClass {
   char signatureAnsi[8];             // "TRN6"
 };
 
-// The shared block as the driver maps it.
-struct DriverBlock {
-  HANDLE mapping;
-  uint8_t* whole;              // whole block (cycle-number words live here)
-  uint32_t* header;            // 1128-byte header view
-  uint8_t* audio;              // audio area view, from H
-  uint64_t audioBytes;         // bytes of the audio view really mapped
-  uint32_t rate;               // header word 1 when mapped
-  uint32_t frames;             // N, header word 2 when mapped
-  uint32_t channelCount;       // channel buffers that lie inside the block
-  float* channels[kLinkChannels];
-};
-
 struct ReWireOutputDevice {
   IKxAudioDevice iface;
   volatile LONG refs;
@@ -80,9 +68,9 @@ struct ReWireOutputDevice {
   ReWireDriverClass* owner;    // no reference held
   void* pageProvider;          // configuration page companion (config_page.cpp), one reference
 
-  // Link (panel_link.cpp).
+  // Link (driver_link.cpp, cycle/transport_thread.cpp).
   uint32_t connection;         // RWPComConnect handle, 0 = none
-  DriverBlock block;
+  kx::SharedBlock block;       // mapping, views, channel table (2 x stereoPairs at most) and both events
   uint8_t msgStreamStart, msgStreamStop, msgPlay, msgStop;
   uint8_t msgLocate[8];
   uint8_t msgLoop[16];
@@ -91,14 +79,13 @@ struct ReWireOutputDevice {
   int64_t framesStreamed;
   HANDLE transportThread;
   DWORD threadId;
-  HANDLE deviceEvent;
-  HANDLE driverEvent;
   int32_t threadPriority;
   uint8_t* pipe0Buffer;
   uint32_t pipe0Capacity;
   uint8_t* pipe1Buffer;
   uint32_t pipe1Capacity;
   uint32_t lastAnswered;       // cycle number last answered
+  bool formatPending;          // message 14 let go of the block: announce the format when the next is mapped
 
   int32_t openCount;
   uint32_t bufferFrames;       // N of the last connection that worked
@@ -171,8 +158,8 @@ HRESULT OutputDevice_Notify(ReWireOutputDevice* device, uint32_t code, uintptr_t
 ReWirePort* Port_Allocate(uint32_t number, ReWireOutputDevice* device);
 void Port_Destroy(ReWirePort* port);
 
-// One cycle of the transport thread (driver/cycle/render_cycle.cpp): renders
-// every port into the block (or silence), under the device's lock.
+// One cycle of the transport thread (cycle/render_cycle.cpp): renders every port
+// into the block (or silence), under the device's lock.
 // `afterSkippedRequests`: requests before this one were never rendered.
 void RenderCycle(ReWireOutputDevice* device, bool afterSkippedRequests);
 // Writes silence into every requested channel buffer of the block.

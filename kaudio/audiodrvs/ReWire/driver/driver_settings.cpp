@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "device_string_ids.h"
 #include "device/device_settings.h"
 #include "kx.h"
 #include "kernel_start.h"
@@ -14,7 +15,6 @@ namespace rwdrv {
 namespace {
 
 constexpr const wchar_t* kReWireKey = L"SOFTWARE\\Propellerhead Software\\ReWire";
-constexpr UINT kProductNameId = 1531;
 constexpr const wchar_t* kClassKeyFormat = L"%s\\Classes\\%s";
 constexpr const wchar_t* kDeviceKeyFormat = L"%s\\%s";
 constexpr const wchar_t* kAudioHardware = L"Audio Hardware";
@@ -63,7 +63,7 @@ void LoadDevice(ReWireOutputDevice* d, tKXMETRIC* key) {
   d->stereoPairs = StereoPairsOf(d->extraChannels, d->extraMonoChannels);
 }
 
-// Returns 0, or KX_S_REWIRE_KEY_MISSING when the layout had no key to go to.
+// Returns 0, or KX_S_NO_CONTROL when the layout had no key to go to.
 HRESULT SaveDevice(const ReWireOutputDevice* d, tKXMETRIC* key) {
   KxSetMetric(key, kMetricHostPpq, HasBits(&d->state, DEV_HOST_PPQ) ? -1 : 0);
   KxSetMetric(key, kMetricPriority, IsKnownPriority(d->threadPriority) ? d->threadPriority : kDefaultPriority);
@@ -77,7 +77,7 @@ HRESULT SaveDevice(const ReWireOutputDevice* d, tKXMETRIC* key) {
 template <class Op>
 HRESULT ForEachDeviceKey(ReWireDriverClass* cls, Op op) {
   wchar_t classPath[kNameChars], devicePath[kNameChars];
-  if (!ClassKeyPath(cls, classPath)) return KX_E_FAIL;
+  if (!ClassKeyPath(cls, classPath)) return E_FAIL;
   Metric classKey;
   HRESULT st = classKey.OpenSubKey(static_cast<tKXMETRIC*>(cls->settingsRoot), classPath);
   if (st < 0) return st;
@@ -85,7 +85,7 @@ HRESULT ForEachDeviceKey(ReWireDriverClass* cls, Op op) {
     auto* d = static_cast<ReWireOutputDevice*>(ObjectList_At(cls->devices, i));
     if (!d) continue;
     if (!DeviceKeyPath(classPath, d, devicePath)) {
-      st = KX_E_FAIL;
+      st = E_FAIL;
       continue;
     }
     Metric deviceKey;
@@ -122,8 +122,8 @@ ChannelLayout ReadChannelLayout() {
 HRESULT WriteChannelLayout(uint32_t extraChannels, uint32_t extraMonoChannels) {
   kx::UniqueRegKey rewire, product;
   if (!OpenKey(HKEY_LOCAL_MACHINE, kReWireKey, KEY_READ, &rewire) ||
-      !OpenKey(rewire.get(), DriverText(kProductNameId), KEY_SET_VALUE, &product))
-    return KX_S_REWIRE_KEY_MISSING;
+      !OpenKey(rewire.get(), DriverText(IDS_DEVICE_NAME), KEY_SET_VALUE, &product))
+    return KX_S_NO_CONTROL;
   const DWORD e = extraChannels, m = extraMonoChannels;
   RegSetValueExW(product.get(), L"ExtraChannels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&e), sizeof e);
   RegSetValueExW(product.get(), L"ExtraMonoChannels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m), sizeof m);
@@ -136,7 +136,7 @@ int32_t WriteRegistrationEntry(int32_t(__stdcall* unregisterDevice)(const char*)
   if (n == 0 || n > MAX_PATH) return 1;
   kx::UniqueRegKey rewire, product;
   if (!OpenKey(HKEY_LOCAL_MACHINE, kReWireKey, KEY_CREATE_SUB_KEY, &rewire) ||
-      RegCreateKeyExW(rewire.get(), DriverText(kProductNameId), 0, nullptr, 0, KEY_WRITE, nullptr, product.put(),
+      RegCreateKeyExW(rewire.get(), DriverText(IDS_DEVICE_NAME), 0, nullptr, 0, KEY_WRITE, nullptr, product.put(),
                       nullptr) != ERROR_SUCCESS)
     return 1;
   RegSetValueExW(product.get(), L"Device Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),

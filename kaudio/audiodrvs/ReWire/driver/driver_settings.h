@@ -33,7 +33,7 @@ struct ChannelLayout {
 };
 ChannelLayout ReadChannelLayout();
 // Writes ExtraChannels and ExtraMonoChannels without creating the keys:
-// 0, or KX_S_REWIRE_KEY_MISSING when a key cannot be opened.
+// 0, or KX_S_NO_CONTROL when a key cannot be opened.
 HRESULT WriteChannelLayout(uint32_t extraChannels, uint32_t extraMonoChannels);
 // Stereo ports of a layout: (extra + extra mono + 6) / 2.
 uint32_t StereoPairsOf(uint32_t extraChannels, uint32_t extraMonoChannels);

@@ -29,10 +29,10 @@ HRESULT STDMETHODCALLTYPE QueryInterface(IKxEnumAudioPorts* This, REFIID iid, vo
   if (SameIid(iid, IID_Unknown) || SameIid(iid, e->ownIid)) {
     *out = e;
     InterlockedIncrement(&e->refs);
-    return KX_S_OK;
+    return S_OK;
   }
   *out = nullptr;
-  return KX_E_NOINTERFACE;
+  return E_NOINTERFACE;
 }
 
 ULONG STDMETHODCALLTYPE AddRef(IKxEnumAudioPorts* This) { return InterlockedIncrement(&Self(This)->refs); }
@@ -57,35 +57,35 @@ HRESULT STDMETHODCALLTYPE Next(IKxEnumAudioPorts* This, uint32_t count, void** i
   AudioItemEnumerator* e = Self(This);
   if (!e->itemIid || e->snapshotCount == 0) {
     if (e->itemIid && fetched) *fetched = 0;
-    return KX_S_FALSE;
+    return S_FALSE;
   }
-  if (!items) return KX_E_POINTER;
+  if (!items) return E_POINTER;
   if (count == 1) {
     const bool got = Fetch(e, &items[0]);
     if (fetched) *fetched = got ? 1 : 0;
-    return got ? KX_S_OK : KX_S_FALSE;
+    return got ? S_OK : S_FALSE;
   }
-  if (!fetched) return KX_E_POINTER;
+  if (!fetched) return E_POINTER;
   const uint32_t bound = *fetched;
   uint32_t i = 0;
   while (i < count && i < bound && Fetch(e, &items[i])) ++i;
   *fetched = i;
-  return i > 0 ? KX_S_OK : KX_S_FALSE;
+  return i > 0 ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE Skip(IKxEnumAudioPorts* This, uint32_t n) {
   AudioItemEnumerator* e = Self(This);
-  if (e->position + n >= e->snapshotCount) return KX_S_FALSE;
+  if (e->position + n >= e->snapshotCount) return S_FALSE;
   e->position += n;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Reset(IKxEnumAudioPorts* This) {
   Self(This)->position = 0;
-  return KX_S_OK;
+  return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Clone(IKxEnumAudioPorts*, void**) { return KX_E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE Clone(IKxEnumAudioPorts*, void**) { return E_NOTIMPL; }
 
 const IKxEnumAudioItemsVtbl kEnumeratorTable = {QueryInterface, AddRef, Release, Next, Skip, Reset, Clone};
 
@@ -94,7 +94,7 @@ const IKxEnumAudioItemsVtbl kEnumeratorTable = {QueryInterface, AddRef, Release,
 HRESULT CreateItemEnumerator(ObjectList* list, const GUID& ownIid, const GUID* itemIid, void** out) {
   *out = nullptr;
   auto* e = static_cast<AudioItemEnumerator*>(GlobalAlloc(GPTR, sizeof(AudioItemEnumerator)));
-  if (!e) return KX_E_OUTOFMEMORY;
+  if (!e) return E_OUTOFMEMORY;
   e->iface.vtbl = &kEnumeratorTable;
   e->list = list;
   e->snapshotCount = static_cast<uint32_t>(ObjectList_Count(list));

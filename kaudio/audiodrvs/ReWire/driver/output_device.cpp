@@ -1,6 +1,7 @@
 // The driver's one output device: states, formats, stream, ports and the
 // workstation's questions for positions and latency.
 #include "driver/driver_objects.h"
+#include "device_string_ids.h"
 #include "multimedia.h"
 #include "driver/config_page.h"
 #include "driver/driver_settings.h"
@@ -15,22 +16,21 @@ namespace rwdrv {
 
 namespace {
 
-constexpr UINT kDeviceNameId = 1527;
 constexpr uint32_t kPipeCapacity = 8192;
 
 ReWireOutputDevice* Self(IKxAudioDevice* p) { return reinterpret_cast<ReWireOutputDevice*>(p); }
 
 HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioDevice* This, REFIID iid, void** out) {
-  if (!out) return KX_E_POINTER;
+  if (!out) return E_POINTER;
   *out = nullptr;
   if (SameIid(iid, IID_Unknown) || SameIid(iid, IID_IKxAudioDevice) || SameIid(iid, IID_IKxAudioDevice2)) {
     *out = This;
     InterlockedIncrement(&Self(This)->refs);
-    return KX_S_OK;
+    return S_OK;
   }
   // The configuration page companion answers for the page list.
   if (SameIid(iid, IID_ISpecifyPropertyPages)) return PageProvider_QueryInterface(Self(This)->pageProvider, iid, out);
-  return KX_E_NOINTERFACE;
+  return E_NOINTERFACE;
 }
 
 ULONG STDMETHODCALLTYPE AddRef(IKxAudioDevice* This) { return InterlockedIncrement(&Self(This)->refs); }
@@ -45,7 +45,7 @@ ULONG STDMETHODCALLTYPE Release(IKxAudioDevice* This) {
 HRESULT STDMETHODCALLTYPE GetDriverClass(IKxAudioDevice* This, REFIID iid, void** out) {
   *out = nullptr;
   ReWireOutputDevice* d = Self(This);
-  if (!SameIid(iid, IID_IKxAudioDriverClass) || !d->owner) return KX_E_NOINTERFACE;
+  if (!SameIid(iid, IID_IKxAudioDriverClass) || !d->owner) return E_NOINTERFACE;
   return d->owner->iface.vtbl->QueryInterface(&d->owner->iface, iid, out);
 }
 
@@ -53,21 +53,21 @@ HRESULT STDMETHODCALLTYPE CheckFormat(IKxAudioDevice* This, const void* format, 
   return OutputDevice_CheckFormat(Self(This), format);
 }
 
-HRESULT STDMETHODCALLTYPE Unexpected0(IKxAudioDevice*) { return KX_E_UNEXPECTED; }
-HRESULT STDMETHODCALLTYPE Ok0(IKxAudioDevice*) { return KX_S_OK; }
-HRESULT STDMETHODCALLTYPE NotImpl0(IKxAudioDevice*) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE NotImpl1(IKxAudioDevice*, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE NotImpl2(IKxAudioDevice*, uintptr_t, uintptr_t) { return KX_E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE False1(IKxAudioDevice*, uintptr_t) { return KX_S_FALSE; }
-HRESULT STDMETHODCALLTYPE False3(IKxAudioDevice*, uintptr_t, uintptr_t, uintptr_t) { return KX_S_FALSE; }
-HRESULT STDMETHODCALLTYPE Ok4(IKxAudioDevice*, uintptr_t, uintptr_t, uintptr_t, uintptr_t) { return KX_S_OK; }
+HRESULT STDMETHODCALLTYPE Unexpected0(IKxAudioDevice*) { return E_UNEXPECTED; }
+HRESULT STDMETHODCALLTYPE Ok0(IKxAudioDevice*) { return S_OK; }
+HRESULT STDMETHODCALLTYPE NotImpl0(IKxAudioDevice*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE NotImpl1(IKxAudioDevice*, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE NotImpl2(IKxAudioDevice*, uintptr_t, uintptr_t) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE False1(IKxAudioDevice*, uintptr_t) { return S_FALSE; }
+HRESULT STDMETHODCALLTYPE False3(IKxAudioDevice*, uintptr_t, uintptr_t, uintptr_t) { return S_FALSE; }
+HRESULT STDMETHODCALLTYPE Ok4(IKxAudioDevice*, uintptr_t, uintptr_t, uintptr_t, uintptr_t) { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE Close(IKxAudioDevice* This);
 
 HRESULT STDMETHODCALLTYPE Open(IKxAudioDevice* This) {
   ReWireOutputDevice* d = Self(This);
-  if (HasBits(&d->state, DEV_STREAM_OPEN)) return KX_S_OK;
-  if (++d->openCount > 1) return KX_S_OK;
+  if (HasBits(&d->state, DEV_STREAM_OPEN)) return S_OK;
+  if (++d->openCount > 1) return S_OK;
   HRESULT st = Link_Connect(d);
   if (st != 0) {
     Close(This);
@@ -82,7 +82,7 @@ HRESULT STDMETHODCALLTYPE Open(IKxAudioDevice* This) {
     ReWirePort* port = Port_Allocate(p, d);
     if (!port) {
       Close(This);
-      return KX_E_OUTOFMEMORY;
+      return E_OUTOFMEMORY;
     }
     st = port->iface.vtbl->Initialize(&port->iface);
     if (st != 0) {
@@ -102,7 +102,7 @@ HRESULT STDMETHODCALLTYPE Open(IKxAudioDevice* This) {
     Close(This);
     return st;
   }
-  return KX_S_OK;
+  return S_OK;
 }
 
 void ReleasePorts(ReWireOutputDevice* d) {
@@ -116,64 +116,64 @@ void ReleasePorts(ReWireOutputDevice* d) {
 
 HRESULT STDMETHODCALLTYPE Close(IKxAudioDevice* This) {
   ReWireOutputDevice* d = Self(This);
-  if (d->openCount == 0) return KX_S_OK;
+  if (d->openCount == 0) return S_OK;
   if (HasBits(&d->state, DEV_STREAM_OPEN)) {
     d->openCount = 1;
-    return KX_S_OK;
+    return S_OK;
   }
-  if (--d->openCount != 0) return KX_S_OK;
+  if (--d->openCount != 0) return S_OK;
   ReleasePorts(d);
   ClearBits(&d->state, DEV_OPEN);
   Link_Disconnect(d);
-  return KX_S_OK;
+  return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Apply(IKxAudioDevice*, void*) { return KX_S_OK; }
+HRESULT STDMETHODCALLTYPE Apply(IKxAudioDevice*, void*) { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE IsOpen(IKxAudioDevice* This) {
-  return HasBits(&Self(This)->state, DEV_OPEN) ? KX_S_OK : KX_S_FALSE;
+  return HasBits(&Self(This)->state, DEV_OPEN) ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE SetHostData(IKxAudioDevice* This, uint32_t v) {
   Self(This)->hostData = v;
-  return KX_S_OK;
+  return S_OK;
 }
 
 uint32_t STDMETHODCALLTYPE GetHostData(IKxAudioDevice* This) { return Self(This)->hostData; }
 
 HRESULT STDMETHODCALLTYPE GetTypeCode(IKxAudioDevice*, uint32_t* out) {
   *out = 13;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetName(IKxAudioDevice* This, wchar_t* dst, int32_t capacity) {
   CopyName(Self(This)->name, dst, capacity);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetPortCounts(IKxAudioDevice* This, uint32_t* outputs, uint32_t* inputs) {
   if (outputs) *outputs = Self(This)->stereoPairs;
   if (inputs) *inputs = 0;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetLatency(IKxAudioDevice* This, int64_t* out, uint32_t* kind, uintptr_t) {
   ReWireOutputDevice* d = Self(This);
   *out = -1;
-  if (!HasBits(&d->state, DEV_OPEN)) return KX_E_UNEXPECTED;
+  if (!HasBits(&d->state, DEV_OPEN)) return E_UNEXPECTED;
   *out = 2 * FramesToTime(d->bufferFrames, d->sampleRate);
   if (kind) *kind = 2;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetBufferSizes(IKxAudioDevice* This, uint32_t* a, uint32_t* b, uint32_t* c,
                                          uint32_t* dd) {
   ReWireOutputDevice* d = Self(This);
-  if (!HasBits(&d->state, DEV_OPEN)) return KX_E_UNEXPECTED;
+  if (!HasBits(&d->state, DEV_OPEN)) return E_UNEXPECTED;
   for (uint32_t* p : {a, b, c})
     if (p) *p = 2 * d->bufferFrames;
   if (dd) *dd = 2;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CloseStream(IKxAudioDevice* This);
@@ -181,9 +181,9 @@ HRESULT STDMETHODCALLTYPE CloseStream(IKxAudioDevice* This);
 HRESULT STDMETHODCALLTYPE OpenStream(IKxAudioDevice* This, void* formatOut, DeviceNotifyCallback callback,
                                      uint32_t cookie) {
   ReWireOutputDevice* d = Self(This);
-  if (!HasBits(&d->state, DEV_OPEN)) return KX_E_UNEXPECTED;
-  if (HasBits(&d->state, DEV_STREAM_OPEN)) return KX_S_OK;
-  if (!formatOut) return KX_E_POINTER;
+  if (!HasBits(&d->state, DEV_OPEN)) return E_UNEXPECTED;
+  if (HasBits(&d->state, DEV_STREAM_OPEN)) return S_OK;
+  if (!formatOut) return E_POINTER;
   d->callback = callback;
   d->cookie = cookie;
   const LONG link = d->linkFlags;
@@ -206,15 +206,15 @@ HRESULT STDMETHODCALLTYPE CloseStream(IKxAudioDevice* This) {
   ClearBits(&d->state, DEV_STREAM_OPEN);
   d->callback = nullptr;
   d->cookie = 0;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Stop(IKxAudioDevice* This);
 
 HRESULT STDMETHODCALLTYPE Start(IKxAudioDevice* This) {
   ReWireOutputDevice* d = Self(This);
-  if (!HasBits(&d->state, DEV_OPEN) || !HasBits(&d->state, DEV_STREAM_OPEN)) return KX_E_UNEXPECTED;
-  if (HasBits(&d->state, DEV_STARTED)) return KX_S_OK;
+  if (!HasBits(&d->state, DEV_OPEN) || !HasBits(&d->state, DEV_STREAM_OPEN)) return E_UNEXPECTED;
+  if (HasBits(&d->state, DEV_STARTED)) return S_OK;
   const HRESULT st = OutputDevice_Notify(d, NOTIFY_STARTING, 0, 0);
   SetBits(&d->state, DEV_STARTED);
   if (st < 0) {
@@ -222,18 +222,18 @@ HRESULT STDMETHODCALLTYPE Start(IKxAudioDevice* This) {
     return st;
   }
   OutputDevice_Notify(d, NOTIFY_STARTED, 0, 0);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Stop(IKxAudioDevice* This) {
   ReWireOutputDevice* d = Self(This);
-  if (!HasBits(&d->state, DEV_OPEN) || !HasBits(&d->state, DEV_STREAM_OPEN)) return KX_E_UNEXPECTED;
-  if (!HasBits(&d->state, DEV_STARTED)) return KX_S_OK;
+  if (!HasBits(&d->state, DEV_OPEN) || !HasBits(&d->state, DEV_STREAM_OPEN)) return E_UNEXPECTED;
+  if (!HasBits(&d->state, DEV_STARTED)) return S_OK;
   const HRESULT st = OutputDevice_Notify(d, NOTIFY_STOPPING, 0, 0);
   if (st < 0) return st;
   ClearBits(&d->state, DEV_STARTED);
   OutputDevice_Notify(d, NOTIFY_STOPPED, 0, 0);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Prepare(IKxAudioDevice* This, uintptr_t, uintptr_t) {
@@ -243,7 +243,7 @@ HRESULT STDMETHODCALLTYPE Prepare(IKxAudioDevice* This, uintptr_t, uintptr_t) {
   d->framesPlayed = 0;
   OutputDevice_Notify(d, NOTIFY_PREPARED, 0, 0);
   SetBits(&d->state, DEV_PREPARED);
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Run(IKxAudioDevice* This, uintptr_t, uintptr_t) {
@@ -286,7 +286,7 @@ HRESULT STDMETHODCALLTYPE GetMusicalPosition(IKxAudioDevice* This, int64_t* out,
   const int64_t elapsed = static_cast<int64_t>(static_cast<DWORD>(kx::MultimediaMilliseconds() - d->cycleTime));
   *out = ExtrapolateMusicalPosition(d->current, playing, elapsed);
   if (kind) *kind = 2;
-  return KX_S_OK;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE GetSamplePosition(IKxAudioDevice* This, int64_t* out) {
@@ -309,7 +309,7 @@ HRESULT STDMETHODCALLTYPE EnumOutputPorts(IKxAudioDevice* This, IKxEnumAudioPort
 
 HRESULT STDMETHODCALLTYPE GetFormat(IKxAudioDevice* This, void* formatOut) {
   *static_cast<WaveFormat*>(formatOut) = FloatFormat(Self(This)->sampleRate, 2);
-  return KX_S_OK;
+  return S_OK;
 }
 
 int32_t STDMETHODCALLTYPE EnableTransportControl(IKxAudioDevice* This, int32_t on) {
@@ -353,23 +353,23 @@ const IKxAudioDeviceVtbl kDeviceTable = {
 }  // namespace
 
 HRESULT OutputDevice_Notify(ReWireOutputDevice* d, uint32_t code, uintptr_t arg4, uintptr_t arg5) {
-  if (!d->callback) return KX_S_OK;
+  if (!d->callback) return S_OK;
   return d->callback(d, code, d->cookie, arg4, arg5);
 }
 
 HRESULT OutputDevice_CheckFormat(ReWireOutputDevice* d, const void* format) {
-  if (!format) return KX_E_POINTER;
-  return static_cast<const WaveFormat*>(format)->samplesPerSec == d->sampleRate ? KX_S_OK
-                                                                                : KX_E_FORMAT_REFUSED;
+  if (!format) return E_POINTER;
+  return static_cast<const WaveFormat*>(format)->samplesPerSec == d->sampleRate ? S_OK
+                                                                                : KX_E_UNSUPPORTED_MEDIA;
 }
 
 HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* d, int64_t* out) {
   *out = 0;
-  if (!HasBits(&d->state, DEV_RUNNING) || d->sampleOrigin == -1) return KX_S_OK;
+  if (!HasBits(&d->state, DEV_RUNNING) || d->sampleOrigin == -1) return S_OK;
   const int64_t elapsed = static_cast<int64_t>(static_cast<DWORD>(kx::MultimediaMilliseconds() - d->cycleTime));
   *out = ExtrapolateSamplePosition(d->framesPlayed, d->sampleOrigin, elapsed, d->sampleRate,
                                    &d->lastSamplePosition);
-  return KX_S_OK;
+  return S_OK;
 }
 
 ReWireOutputDevice* OutputDevice_Allocate(ReWireDriverClass* owner) {
@@ -390,11 +390,11 @@ ReWireOutputDevice* OutputDevice_FromInterface(IKxAudioDevice* device) {
 
 HRESULT OutputDevice_Initialize(ReWireOutputDevice* d) {
   d->pageProvider = PageProvider_Create(d);
-  if (!d->pageProvider) return KX_E_OUTOFMEMORY;
-  CopyName(DriverText(kDeviceNameId), d->name, kNameChars);
+  if (!d->pageProvider) return E_OUTOFMEMORY;
+  CopyName(DriverText(IDS_DEVICE_DRIVER_NAME), d->name, kNameChars);
   d->pipe0Buffer = static_cast<uint8_t*>(GlobalAlloc(GPTR, 4 * d->pipe0Capacity));
   d->pipe1Buffer = static_cast<uint8_t*>(GlobalAlloc(GPTR, 4 * d->pipe1Capacity));
-  if (!d->pipe0Buffer || !d->pipe1Buffer) return KX_E_OUTOFMEMORY;
+  if (!d->pipe0Buffer || !d->pipe1Buffer) return E_OUTOFMEMORY;
   // Until the settings are loaded, the device has the default layout.
   const ChannelLayout layout = ReadChannelLayout();
   d->extraChannels = layout.extraChannels;
@@ -404,7 +404,7 @@ HRESULT OutputDevice_Initialize(ReWireOutputDevice* d) {
   if (st != 0) return st;
   d->stereoPairs = StereoPairsOf(d->extraChannels, d->extraMonoChannels);
   Link_Disconnect(d);
-  return KX_S_OK;
+  return S_OK;
 }
 
 void OutputDevice_Destroy(ReWireOutputDevice* d) {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "kx.h"
+
 namespace rwdrv {
 
 // --- interface IDs ----------------------------------------------------------
@@ -36,19 +38,9 @@ constexpr GUID IID_SpecifyPropertyPages = {0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x
 inline bool SameIid(const GUID& a, const GUID& b) { return IsEqualGUID(a, b) != 0; }
 
 // --- statuses ---------------------------------------------------------------
-constexpr HRESULT KX_S_OK = 0;
-constexpr HRESULT KX_S_FALSE = 1;
-constexpr HRESULT KX_E_NOTIMPL = static_cast<HRESULT>(0x80004001);
-constexpr HRESULT KX_E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
-constexpr HRESULT KX_E_POINTER = static_cast<HRESULT>(0x80004003);
-constexpr HRESULT KX_E_FAIL = static_cast<HRESULT>(0x80004005);
-constexpr HRESULT KX_E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);
-constexpr HRESULT KX_E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-constexpr HRESULT KX_E_FORMAT_REFUSED = static_cast<HRESULT>(0x8004E000);   // CheckFormat: other rate
-constexpr HRESULT KX_E_PORT_NOT_OPEN = static_cast<HRESULT>(0x8004E001);
-constexpr HRESULT KX_E_PORT_ALREADY_OPEN = static_cast<HRESULT>(0x8004E004);
-constexpr HRESULT KX_E_LINK_BUSY = static_cast<HRESULT>(0x80040964);         // library results 4, 6, 7
-constexpr HRESULT KX_S_REWIRE_KEY_MISSING = static_cast<HRESULT>(0x0004E001);
+// The system's own (S_OK, S_FALSE, E_*) and the library's (kx_error.h), and
+// the one the library's busy results map to.
+constexpr HRESULT KX_E_LINK_BUSY = static_cast<HRESULT>(0x80040964);
 
 // --- callbacks --------------------------------------------------------------
 // Device notification: (device, code, cookie, argument 4, argument 5).

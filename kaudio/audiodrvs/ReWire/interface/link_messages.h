@@ -35,9 +35,8 @@ enum MixerEventType : uint16_t {
 
 namespace kx {
 
-// The port: signature (string 1532, the same in every language), pipes and
+// The port: signature (string IDS_PORT_SIGNATURE, the same in every language), pipes and
 // their capacities, and the receive buffers of each side.
-constexpr unsigned kPortSignatureId = 1532;
 constexpr const char* kPortSignature = "TRN6";
 constexpr int32_t kPipeCount = 2;
 constexpr uint32_t kControlPipe = 0;  // quit request; panel state for the idle poll

@@ -14,6 +14,7 @@ static_assert(sizeof(void*) == 4, "the ReWire records are a 32-bit interface");
 // points return. 1 is success; connection checks answer with 110 to 112.
 enum ReWireResult : int32_t {
   RW_OK = 1,
+  RW_ERR_OUT_OF_MEMORY = 2,       // the library ran out of memory
   RW_ERR_BUSY = 4,                // a port's panel end is taken by a live panel
   RW_ERR_NOT_OPEN = 5,            // the side is not open in this process
   RW_ERR_ALREADY_OPEN = 6,        // a side, or the one device, is open already
@@ -32,6 +33,7 @@ enum ReWireResult : int32_t {
   RW_PANEL_GONE = 112,            // device side: the panel disconnected or died
   RW_ERR_LIBRARY_BAD_FORMAT = 113,  // the library file is not a loadable module
   RW_NO_MESSAGE = 114,            // read: the pipe holds no message (size 0)
+  RW_ERR_INTERNAL = 202,          // a failure inside the library
 };
 
 // Interface version passed to the library's open calls and reported by the

@@ -1,7 +1,7 @@
 // The shared audio block between the device (mixer's process) and the driver
-// (workstation's process): header layout, the link's cycle-number words and
-// the block arithmetic. The device creates the block and both events; the
-// driver opens them by name.
+// (workstation's process): header layout, the link's cycle-number words, the
+// block arithmetic and the format rule. The device creates the block and
+// both events; the driver opens them by name (both through block_owner.h).
 //
 // Block layout, with G the allocation granularity and N the maximum frames:
 //   0 .. 1127        SharedBlockHeader (format words and the cycle record)
@@ -58,18 +58,19 @@ static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 // The device waits until word 1132 equals its request number, passing over
 // stale signals, or until its time-out runs out; it reads the number before
 // the kind, and serves channels only for an answer of kind ANSWER_AUDIO.
-// Message 14: the driver re-opens the block first and answers through the
-// new view (the device wrote the number into the new block), with kind
-// ANSWER_NO_AUDIO: nothing was rendered. When the device
-// could not make the new block (a driver still held the old one under the
-// name, and the block had to grow), it sends 14 without waiting: the driver
-// lets go of its views, its re-opening fails, and it answers nothing; the
-// device makes the block on a later idle poll and sends 14 again, this time
-// with a request number to answer.
+// Message 14 is a request on the old block: the device keeps it while it
+// waits, the driver answers it there (kind ANSWER_NO_AUDIO: nothing was
+// rendered) and then unmaps it. Only then does the device release the old
+// block and make the new one, so that a block that grows never meets an old
+// one still open under the name; the driver maps the new block at the next
+// message 11 and answers through it. Protocol code: block_owner.h.
 constexpr uint32_t kRequestNumberOffset = 1128;
 constexpr uint32_t kAnswerNumberOffset = 1132;
 constexpr uint32_t kAnswerKindOffset = 1136;
 constexpr uint32_t kCycleWordsEnd = 1140;  // H is always at least this
+// Reserved for the device's "waiting on the event" word; nothing writes or
+// reads it yet.
+constexpr uint32_t kDeviceWaitsOffset = 1140;
 
 enum AnswerKind : int32_t {
   ANSWER_AUDIO = 0,     // the cycle's audio (possibly silence) is in the channel buffers
@@ -81,11 +82,9 @@ inline volatile long* BlockWord(void* blockView, uint32_t offset) {
   return reinterpret_cast<volatile long*>(static_cast<unsigned char*>(blockView) + offset);
 }
 
-// Names of the block and the events (string ids of the module's table, and
-// the texts those strings hold in every language).
-constexpr unsigned kBlockNameId = 1528;
-constexpr unsigned kDeviceEventNameId = 1529;
-constexpr unsigned kDriverEventNameId = 1530;
+// Names of the block and the events: the texts that strings
+// IDS_SHARED_BLOCK_NAME, IDS_DEVICE_EVENT_NAME and IDS_DRIVER_EVENT_NAME of
+// the module's table hold in every language.
 constexpr const wchar_t* kBlockName = L"Halvard.Tarn6.ReWireDevice";
 constexpr const wchar_t* kDeviceEventName = L"Halvard.Tarn6.ReWireDevice.Event";
 constexpr const wchar_t* kDriverEventName = L"Halvard.Tarn6.ReWireDriver.Event";
@@ -107,6 +106,24 @@ struct BlockLayout {
   uint32_t ChannelBytes() const { return frames * 4u; }
   uint32_t AudioAreaBytes() const { return blockSize - headerArea; }
 };
+
+// The link's one format rule, which both roles apply: a sample rate of
+// 1 Hz up to the rate whose stereo float byte rate still fits 32 bits, and
+// 1 to kMaxFormatFrames maximum frames (so that a block of the most
+// channels the device makes stays below kMaxBlockBytes). A refused format
+// gets no block: the device serves silence without a request, and the
+// driver maps no block that carries one.
+constexpr int32_t kMaxFormatRate = int32_t(0xFFFFFFFFu / 8u);
+constexpr int32_t kMaxFormatFrames = 1 << 21;
+constexpr bool FormatAccepted(int32_t sampleRate, int64_t maxFrames) {
+  return sampleRate > 0 && sampleRate <= kMaxFormatRate && maxFrames > 0 && maxFrames <= kMaxFormatFrames;
+}
+
+// Whether channel buffer `channel` of `bufferFrames` float samples lies inside
+// an audio area of `audioBytes` bytes.
+constexpr bool ChannelInsideBlock(uint32_t channel, uint32_t bufferFrames, uint64_t audioBytes) {
+  return (uint64_t(channel) + 1) * bufferFrames * 4u <= audioBytes;
+}
 
 constexpr uint64_t RoundUp(uint64_t value, uint64_t multiple) {
   return (value + multiple - 1) / multiple * multiple;

@@ -8,26 +8,23 @@
 #include "driver/driver_objects.h"
 #include "multimedia.h"
 #include "driver/cycle/render_path.h"
-#include "interface/shared_block.h"
 
 namespace rwdrv {
 
 namespace {
 
-const SharedBlockHeader* Header(const ReWireOutputDevice* d) {
-  return reinterpret_cast<const SharedBlockHeader*>(d->block.header);
-}
+const SharedBlockHeader* Header(const ReWireOutputDevice* d) { return d->block.header(); }
 
 // Frames of this cycle, never more than a channel buffer holds.
 int32_t CycleFrames(const ReWireOutputDevice* d) {
   const uint32_t f = Header(d)->cycle.framesToRender;
-  return static_cast<int32_t>(f < d->block.frames ? f : d->block.frames);
+  const uint32_t n = d->block.frames();
+  return static_cast<int32_t>(f < n ? f : n);
 }
 
 // Channel buffer `k` when the mixer requested it and it lies in the block.
 float* RequestedChannel(const ReWireOutputDevice* d, uint32_t k) {
-  if (k >= d->block.channelCount) return nullptr;
-  return TestBit(Header(d)->cycle.requestedBits, static_cast<int>(k)) ? d->block.channels[k] : nullptr;
+  return TestBit(Header(d)->cycle.requestedBits, static_cast<int>(k)) ? d->block.channel(k) : nullptr;
 }
 
 void Silence(float* target, int32_t frames) {
@@ -98,13 +95,13 @@ int32_t CallPort(void* context, uint32_t code, float* buffer, int32_t infoFrames
 }  // namespace
 
 void SilenceRequestedChannels(ReWireOutputDevice* d) {
-  if (!d->block.header) return;
+  if (!d->block.mapped()) return;
   const int32_t frames = CycleFrames(d);
-  for (uint32_t k = 0; k < d->block.channelCount; ++k) Silence(RequestedChannel(d, k), frames);
+  for (uint32_t k = 0; k < d->block.channelCount(); ++k) Silence(RequestedChannel(d, k), frames);
 }
 
 void RenderCycle(ReWireOutputDevice* d, bool afterSkippedRequests) {
-  if (!d->block.header) return;
+  if (!d->block.mapped()) return;
   const int32_t portCount = ObjectList_Count(d->outputPorts);
   if (!d->callback || portCount == 0) {
     SilenceRequestedChannels(d);

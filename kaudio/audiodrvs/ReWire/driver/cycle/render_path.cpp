@@ -133,9 +133,4 @@ int32_t RenderPortCycle(const RenderCall& render, float* left, float* right, int
   return done;
 }
 
-bool ChannelInsideBlock(uint32_t channel, uint32_t bufferFrames, uint64_t audioBytes) {
-  const uint64_t end = (static_cast<uint64_t>(channel) + 1) * bufferFrames * 4u;
-  return end <= audioBytes;
-}
-
 }  // namespace rwdrv

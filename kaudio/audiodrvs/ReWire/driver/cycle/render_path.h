@@ -52,8 +52,4 @@ int32_t RenderPortCycle(const RenderCall& render, float* left, float* right, int
 // may be null), bit for bit, with SSE2 where the processor has it.
 void SplitStereo(float* left, float* right, const float* stereo, int32_t frames);
 
-// Whether channel buffer `channel` of `bufferFrames` float samples lies inside
-// an audio area of `audioBytes` bytes.
-bool ChannelInsideBlock(uint32_t channel, uint32_t bufferFrames, uint64_t audioBytes);
-
 }  // namespace rwdrv
