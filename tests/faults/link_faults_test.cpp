@@ -476,6 +476,7 @@ TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorksta
 
   const kxtest::MixerRun next = kxtest::RunMixer(L"-frames 8192 -free -cycles 200 -script play@5 -workstation \"" +
                                                  WorkstationOptions(L"-timeout 60000") + L"\"");
+  RecordProperty("next_mixer", next.output);
   EXPECT_EQ(0, next.exitCode) << next.output;
   EXPECT_TRUE(next.Has("8192 frames")) << next.output;
   EXPECT_TRUE(next.Has("every sample verified")) << next.output;
