@@ -10,6 +10,7 @@
 #include "kx.h"
 #include "lang_record.h"
 #include "monitor.h"
+#include "multimedia.h"
 #include "printf.h"
 #include "time/timer.h"
 
@@ -49,10 +50,14 @@ bool FinishTimerStart(HINSTANCE) {
 
 bool StartFonts(HINSTANCE) { return true; }
 
+// The multimedia library is loaded at its first use; the stop lets go of it.
+bool StartMultimedia(HINSTANCE) { return true; }
+
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
     {"timers", StartTimers, nullptr},
+    {"multimedia library", StartMultimedia, MultimediaStop},
     {"processor features", StartProcessorFeatures, nullptr},
     {"interface cursors", CursorStart, CursorStop},
     {"monitor functions", MonitorStart, MonitorStop},

@@ -16,6 +16,7 @@
 #include "kernel_start.h"
 #include "kx.h"
 #include "lang_record.h"
+#include "multimedia.h"
 #include "printf.h"
 
 namespace kx {
@@ -233,5 +234,5 @@ KX_EXTERN_C int KXAPIV KxMsgBoxId(tKXLANG* lang, HWND owner, UINT style, UINT st
 }
 
 KX_EXTERN_C BOOL KXAPI KxBeep(int kind) {
-  return sndPlaySoundW(BeepSoundName(kind), SND_ASYNC | SND_NODEFAULT);
+  return kx::PlaySystemSound(BeepSoundName(kind), SND_ASYNC | SND_NODEFAULT);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "config_page.h"
-#include "driver_objects.h"
+#include "driver/config_page.h"
+#include "driver/driver_objects.h"
 #include "kernel_start.h"
 #include "kx.h"
 #include "lang_record.h"

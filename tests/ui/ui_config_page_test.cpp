@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "config_dialog.h"
-#include "config_page.h"
-#include "driver_objects.h"
+#include "driver/config_page.h"
+#include "driver/driver_objects.h"
 #include "kernel_start.h"
 #include "kx.h"
 #include "lang_record.h"
