@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/block_owner.h"
 
 namespace {
 
@@ -25,37 +25,28 @@ int RunPeer(uint32_t channels) {
   if (RWPOpenImp(kReWireInterfaceVersion) != RW_OK) return 2;
   uint32_t port = 0;
   if (RWPComConnectImp(kx::kPortSignature, &port) != RW_OK) return 3;
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, kx::kBlockName);
-  auto* view = mapping ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
-  HANDLE driverEvent = OpenEventW(EVENT_ALL_ACCESS, FALSE, kx::kDriverEventName);
-  HANDLE deviceEvent = OpenEventW(EVENT_ALL_ACCESS, FALSE, kx::kDeviceEventName);
-  if (!view || !driverEvent || !deviceEvent) return 4;
-  auto* header = reinterpret_cast<SharedBlockHeader*>(view);
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  kx::BlockLayout layout;
-  if (!kx::ComputeBlockLayout(info.dwAllocationGranularity, channels, header->maxFrames, &layout)) return 5;
+  kx::SharedBlock block;
+  if (!block.Open(kx::kBlockName, channels) || !block.OpenEvents(kx::kLinkNames)) return 4;
+  if (block.channelCount() != channels) return 5;
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   const uint8_t start = MSG_STREAM_START;
   RWPComSendImp(port, kx::kCyclePipe, 1, &start);
   static uint8_t message[kx::kDriverReceiveBytes];
   for (;;) {
-    WaitForSingleObject(driverEvent, 100);
+    WaitForSingleObject(block.driverEvent(), 100);
     if (RWPComCheckConnectionImp(port) == RW_NOT_CONNECTED) break;
     uint16_t size = 0;
     while (RWPComReadImp(port, kx::kCyclePipe, &size, message) == RW_OK && size) {
       if (message[0] != MSG_RENDER_CYCLE) continue;
-      const LONG number = InterlockedCompareExchange(kx::BlockWord(view, kx::kRequestNumberOffset), 0, 0);
-      const CycleInputRecord& cycle = header->cycle;
-      const uint32_t frames = std::min(cycle.framesToRender, layout.frames);
+      const uint32_t number = block.RequestNumber();
+      const CycleInputRecord& cycle = block.header()->cycle;
+      const uint32_t frames = std::min(cycle.framesToRender, block.frames());
       for (uint32_t k = 0; k < channels; ++k) {
         if (!TestBit(cycle.requestedBits, int(k))) continue;
-        float* out = reinterpret_cast<float*>(view + layout.ChannelOffset(k));
+        float* out = block.channel(k);
         std::fill(out, out + frames, 0.25f);
       }
-      InterlockedExchange(kx::BlockWord(view, kx::kAnswerKindOffset), kx::ANSWER_AUDIO);
-      InterlockedExchange(kx::BlockWord(view, kx::kAnswerNumberOffset), number);
-      SetEvent(deviceEvent);
+      block.PublishAnswer(number, kx::ANSWER_AUDIO);
     }
   }
   RWPComDisconnectImp(port);

@@ -19,8 +19,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "channel_serve.h"
-#include "render_path.h"
+#include "device/channel_serve.h"
+#include "driver/cycle/render_path.h"
 
 namespace {
 

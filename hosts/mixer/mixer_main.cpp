@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "host_cli.h"
-#include "link_messages.h"
+#include "interface/link_messages.h"
+#include "interface/shared_block.h"
 #include "mixer_options.h"
 #include "pattern_check.h"
 #include "process_figures.h"
@@ -54,7 +55,7 @@ struct Transport {
   uint32_t Mode() const { return playing ? (jumped ? 2 : 1) : 0; }
   void Advance(uint32_t frames, uint32_t rate) {
     jumped = false;
-    if (!playing) return;
+    if (!playing || rate == 0) return;
     position += static_cast<double>(frames) * 15360.0 * (tempo * 0.001) / 60.0 / rate;
     if (loopOn && loopEnd > loopStart && position >= loopEnd) position = loopStart + (position - loopEnd);
   }
@@ -68,13 +69,29 @@ struct Buffers {
     pointers.resize(count);
     for (int k = 0; k < count; ++k) pointers[k] = channels[k].data();
   }
+  // Every sample set to kUntouched before a cycle: a cycle the device left
+  // unserved either zero-filled the buffers (its silence without a hand-off)
+  // or left them as they were (a time-out).
+  static constexpr float kUntouched = -1234.5f;
+  void Mark() {
+    for (auto& c : channels) std::fill(c.begin(), c.end(), kUntouched);
+  }
   void Clear() {
     for (auto& c : channels) std::fill(c.begin(), c.end(), 0.0f);
+  }
+  bool ZeroFilled() const {
+    for (const auto& c : channels)
+      for (float v : c)
+        if (v != 0.0f) return false;
+    return true;
   }
 };
 
 struct Summary {
   int64_t cycles = 0, timeouts = 0, late = 0, lateStarts = 0, silentBeforeStart = 0, dropouts = 0;
+  // Unserved cycles that the device zero-filled: expected while the format
+  // is one the link refuses, a failure otherwise.
+  int64_t refusedSilent = 0, unservedSilent = 0;
   uint64_t samplesChecked = 0, mismatched = 0;
   int channelsServed = 0;
   std::vector<double> handoffUs;
@@ -162,7 +179,7 @@ void Mixer::ApplyStep(const hosts::Step& s) {
 }
 
 bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
-  buffers_.Clear();
+  buffers_.Mark();
   CycleInputRecord in{};
   in.size = sizeof in;
   for (int k = 0; k < channels_; ++k) {
@@ -195,9 +212,15 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
   for (int k = 0; k < channels_; ++k) served += TestBit(out.servedBits, k) ? 1 : 0;
   for (int i = 0; i < out.events.count && i < kEventCapacity; ++i)
     summary_.events.push_back(EventText(events[i], summary_.cycles));
-  if (served) {
+  // Every request the workstation was handed moves the expected timeline,
+  // served or not: a time-out leaves the buffers as marked, while the silence
+  // the device serves without a hand-off fills them with zeros.
+  mixer::CycleCheck c;
+  if (served || !buffers_.ZeroFilled()) {
     const mixer::CycleTransport ct{in.songPosition, frames_, in.playMode, in.tempo, in.loopOn};
-    const mixer::CycleCheck c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
+    c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
+  }
+  if (served) {
     if (!c.silent) started_ = true;
     if (checked) {
       const double us = 1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart;
@@ -210,9 +233,12 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
       if (c.silent && started_ && !afterQuit) ++summary_.dropouts;
     }
   } else if (checked && !afterQuit) {
-    ++summary_.timeouts;
+    if (!buffers_.ZeroFilled()) ++summary_.timeouts;
+    else if (!kx::FormatAccepted(static_cast<int32_t>(rate_), frames_)) ++summary_.refusedSilent;
+    else ++summary_.unservedSilent;
   }
   if (checked) ++summary_.cycles;
+  if (!served) buffers_.Clear();  // the WAV holds silence where nothing was served
   if (checked && channels_ >= 2) {
     const float* master[2] = {buffers_.pointers[0], buffers_.pointers[1]};
     wav_.Append(master, frames_);
@@ -364,8 +390,12 @@ int Mixer::Run() {
   printf("  channels served   %d\n", s.channelsServed);
   printf("  samples checked   %llu\n", static_cast<unsigned long long>(s.samplesChecked));
   printf("  mismatched        %llu\n", static_cast<unsigned long long>(s.mismatched));
-  printf("  time-outs         %lld\n", static_cast<long long>(s.timeouts));
+  printf("  time-outs         %lld", static_cast<long long>(s.timeouts));
+  if (o_.expectedTimeouts) printf(" (%lld expected)", static_cast<long long>(o_.expectedTimeouts));
+  printf("\n");
   printf("  drop-outs         %lld\n", static_cast<long long>(s.dropouts));
+  printf("  unserved silent   %lld\n", static_cast<long long>(s.unservedSilent));
+  printf("  refused silent    %lld\n", static_cast<long long>(s.refusedSilent));
   printf("  late cycles       %lld\n", static_cast<long long>(s.late));
   printf("  late starts       %lld\n", static_cast<long long>(s.lateStarts));
   printf("  silent at start   %lld\n", static_cast<long long>(s.silentBeforeStart));
@@ -381,7 +411,9 @@ int Mixer::Run() {
   printf("  transport events  %zu\n", s.events.size());
   for (const auto& e : s.events) printf("    %s\n", e.c_str());
   if (!o_.wav.empty()) printf("  wav               %ls%s\n", o_.wav.c_str(), wavOk ? "" : " (write failed)");
-  if (result == 0 && (s.mismatched || s.timeouts || s.dropouts || !wavOk || s.samplesChecked == 0)) result = mixer::kExitMismatch;
+  if (result == 0 && (s.mismatched || s.timeouts != o_.expectedTimeouts || s.dropouts || s.unservedSilent || !wavOk ||
+                      s.samplesChecked == 0))
+    result = mixer::kExitMismatch;
   printf("  result            %s\n", result == 0 ? "every sample verified" : "FAILED");
   return result;
 }

@@ -9,7 +9,7 @@ namespace {
 const hosts::HostUsage kUsage = {
     L"rwmixer",
     L"[-path <module>] [-rate <Hz>] [-frames <N>] [-seconds <s> | -cycles <n>] [-free] [-wav <path>] "
-    L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-trace-marks]",
+    L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-expect-timeouts <n>] [-trace-marks]",
     L"  -path <module>      the device module (default: its \"Device Path\")\n"
     L"  -rate <Hz>          sample rate (44100)\n"
     L"  -frames <N>         frames per cycle, 1 to 8192 (512)\n"
@@ -23,6 +23,8 @@ const hosts::HostUsage kUsage = {
     L"  -workstation <opts> options for the workstation (its TARN60_OPTIONS)\n"
     L"  -wait <ms>          how long to wait for the workstation to stream (60000)\n"
     L"  -idle-every <n>     call the device's idle poll every n cycles (1; 0: never during the run)\n"
+    L"  -expect-timeouts <n> the checked run is verified with exactly n time-outs (0), for a\n"
+    L"                      workstation scripted to stall\n"
     L"  -trace-marks        mark the checked run's begin and end for a server trace\n"
     L"  -help, -?           this text\n",
 };
@@ -32,7 +34,8 @@ const wchar_t kExitStatuses[] =
     L"  1  bad arguments\n"
     L"  2  the device could not be found, loaded or opened\n"
     L"  3  the workstation never streamed or never quit\n"
-    L"  4  mismatched samples, time-outs, drop-outs, or the WAV file could not be written\n";
+    L"  4  mismatched samples, time-outs (other than the expected), drop-outs, unserved silent\n"
+    L"     cycles under a format the link accepts, or the WAV file could not be written\n";
 
 // A whole-text number; false for anything else.
 template <typename T, typename Convert>
@@ -66,7 +69,7 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
     }
     const bool known = a == L"-path" || a == L"-rate" || a == L"-frames" || a == L"-seconds" || a == L"-cycles" ||
                        a == L"-wav" || a == L"-script" || a == L"-workstation" || a == L"-wait" ||
-                       a == L"-idle-every";
+                       a == L"-idle-every" || a == L"-expect-timeouts";
     if (!known) {
       hosts::PrintUsageError(kUsage, L"unknown option " + a);
       return Parsed::kBad;
@@ -87,6 +90,7 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
     else if (a == L"-cycles") ok = Number(v, &o->cycles, toI64) && o->cycles >= 0;
     else if (a == L"-wait") ok = Number(v, &o->waitMs, toU32);
     else if (a == L"-idle-every") ok = Number(v, &o->idleEvery, toI64) && o->idleEvery >= 0;
+    else if (a == L"-expect-timeouts") ok = Number(v, &o->expectedTimeouts, toI64) && o->expectedTimeouts >= 0;
     if (!ok) {
       hosts::PrintUsageError(kUsage, L"bad value for " + a + L": " + v);
       return Parsed::kBad;

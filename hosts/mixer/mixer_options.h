@@ -13,7 +13,8 @@ constexpr int kExitVerified = 0;        // every sample verified
 constexpr int kExitBadArguments = hosts::kExitUsage;
 constexpr int kExitDevice = 2;          // the device could not be found, loaded or opened
 constexpr int kExitWorkstation = 3;     // the workstation never streamed or never quit
-constexpr int kExitMismatch = 4;        // mismatched samples, time-outs, drop-outs, no WAV
+constexpr int kExitMismatch = 4;        // mismatched samples, time-outs (other than the expected),
+                                        // drop-outs, unserved silent cycles, no WAV
 
 struct Options {
   std::wstring path, wav, script, workstation;
@@ -23,6 +24,7 @@ struct Options {
   bool realtime = true;
   uint32_t waitMs = 60000;
   int64_t idleEvery = 1;
+  int64_t expectedTimeouts = 0;  // the checked run is verified with exactly this many
   bool traceMarks = false;
 };
 

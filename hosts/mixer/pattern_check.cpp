@@ -20,6 +20,12 @@ uint64_t Mismatches(float* const* buffers, const uint32_t* served, int channels,
   return bad;
 }
 
+bool AnyServed(const uint32_t* served, int channels) {
+  for (int k = 0; k < channels; ++k)
+    if (Served(served, k)) return true;
+  return false;
+}
+
 bool AllSilent(float* const* buffers, const uint32_t* served, int channels, uint32_t frames) {
   for (int k = 0; k < channels; ++k) {
     if (!Served(served, k)) continue;
@@ -45,10 +51,15 @@ CycleCheck PatternChecker::Check(const CycleTransport& t, float* const* buffers,
   const bool wrapped = previousLoopOn_ && t.songPosition < previousPosition_;
   const bool continues = t.playMode == 1 && havePrevious_ && previousPlaying_ && !wrapped;
   const int64_t following = previousStart_ + previousFrames_;
-  int64_t start = fromPosition;
-  if (AllSilent(buffers, served, channelCount, t.frames)) {
+  // The request's own start, kept for a cycle that served nothing.
+  int64_t start = continues ? following : fromPosition;
+  if (!AnyServed(served, channelCount)) {
+    // Nothing to check; the workstation rendered (or skipped) the request.
+  } else if (AllSilent(buffers, served, channelCount, t.frames)) {
     r.silent = true;
+    start = fromPosition;
   } else {
+    start = fromPosition;
     r.mismatched = Mismatches(buffers, served, channelCount, t.frames, fromPosition);
     if (r.mismatched && continues) {
       const uint64_t other = Mismatches(buffers, served, channelCount, t.frames, following);

@@ -1,6 +1,6 @@
 #include "rewire_code_text.h"
 
-#include "rewire_records.h"
+#include "interface/rewire_records.h"
 
 namespace mixer {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "driver_interfaces.h"
+#include "interface/driver_interfaces.h"
 #include "host_cli.h"
 #include "test_pattern.h"
-#include "transport_info.h"
+#include "driver/cycle/transport_info.h"
 #include "step_script.h"
 #include "workstation_options.h"
 
@@ -238,7 +238,7 @@ int Run(const Options& o) {
   const HRESULT got = devices->vtbl->Next(reinterpret_cast<IKxEnumAudioPorts*>(devices), 1,
                                           reinterpret_cast<void**>(&g_ws.device), &fetched);
   devices->vtbl->Release(reinterpret_cast<IKxEnumAudioPorts*>(devices));
-  CHECK("device", got != 0 || fetched != 1 ? KX_E_FAIL : 0);
+  CHECK("device", got != 0 || fetched != 1 ? E_FAIL : 0);
   IKxAudioDevice* d = g_ws.device;
   d->vtbl->EnableTransportControl(d, 1);
   CHECK("open device", d->vtbl->Open(d));

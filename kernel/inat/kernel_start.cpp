@@ -11,6 +11,7 @@
 #include "lang/lang_record.h"
 #include "colour/monitor.h"
 #include "printf/printf.h"
+#include "support/multimedia.h"
 #include "time/timer.h"
 
 namespace kx {
@@ -49,10 +50,14 @@ bool FinishTimerStart(HINSTANCE) {
 
 bool StartFonts(HINSTANCE) { return true; }
 
+// The multimedia library is loaded at its first use; the stop lets go of it.
+bool StartMultimedia(HINSTANCE) { return true; }
+
 // The order of the kernel's start; each service is stopped in reverse.
 const StartStep kStartSteps[] = {
     {"error mode", StartErrorMode, nullptr},
     {"timers", StartTimers, nullptr},
+    {"multimedia library", StartMultimedia, MultimediaStop},
     {"processor features", StartProcessorFeatures, nullptr},
     {"interface cursors", CursorStart, CursorStop},
     {"monitor functions", MonitorStart, MonitorStop},

@@ -17,6 +17,7 @@
 #include "kx.h"
 #include "lang/lang_record.h"
 #include "printf/printf.h"
+#include "support/multimedia.h"
 
 namespace kx {
 namespace {
@@ -233,5 +234,5 @@ KX_EXTERN_C int KXAPIV KxMsgBoxId(tKXLANG* lang, HWND owner, UINT style, UINT st
 }
 
 KX_EXTERN_C BOOL KXAPI KxBeep(int kind) {
-  return sndPlaySoundW(BeepSoundName(kind), SND_ASYNC | SND_NODEFAULT);
+  return kx::PlaySystemSound(BeepSoundName(kind), SND_ASYNC | SND_NODEFAULT);
 }

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "cycle_bounds.h"
-#include "link_messages.h"
-#include "render_path.h"
-#include "shared_block.h"
-#include "transport_info.h"
+#include "device/cycle_bounds.h"
+#include "interface/link_messages.h"
+#include "driver/cycle/render_path.h"
+#include "interface/shared_block.h"
+#include "driver/cycle/transport_info.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KX_FUZZ_CHECK(layout.headerArea >= kx::kCycleWordsEnd && layout.headerArea % granularity == 0);
     KX_FUZZ_CHECK(layout.blockSize % granularity == 0 && layout.blockSize <= kx::kMaxBlockBytes);
     KX_FUZZ_CHECK(uint64_t(layout.ChannelOffset(channels - 1)) + layout.ChannelBytes() <= layout.blockSize);
-    KX_FUZZ_CHECK(rwdrv::ChannelInsideBlock(channels - 1, layout.frames, layout.AudioAreaBytes()));
+    KX_FUZZ_CHECK(kx::ChannelInsideBlock(channels - 1, layout.frames, layout.AudioAreaBytes()));
   } else {
     KX_FUZZ_CHECK(granularity == 0 || channels == 0 || channels > 256 || frames <= 0 ||
                   kx::RoundUp(kx::kHeaderBytes, granularity) < kx::kCycleWordsEnd ||

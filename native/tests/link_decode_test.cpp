@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 
 namespace {
 

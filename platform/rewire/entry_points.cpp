@@ -5,7 +5,7 @@
 
 #include "ports.h"
 #include "rewire_api.h"
-#include "rewire_library.h"
+#include "library/rewire_library.h"
 
 namespace {
 

@@ -97,9 +97,18 @@ struct PortHandle {
   uint32_t serial = 0;
   HANDLE panelProcess = nullptr;
   LONG panelProcessWord = 0;
-  // Panel end: the generation of its own connection.
+  // Panel end: the generation of its own connection, and the device's
+  // process with the tick of its last look (a device that dies destroys no
+  // port, so its end is found gone through its process).
   LONG generation = 0;
+  HANDLE deviceProcess = nullptr;
+  volatile LONG deviceLookTick = 0;
+  volatile LONG deviceDead = 0;
 };
+
+// A panel end looks at its device's process at most this often: the check
+// of the connection runs on the panel's audio path.
+constexpr DWORD kDeviceLookMs = 200;
 
 SRWLOCK g_tableLock = SRWLOCK_INIT;
 PortHandle g_handles[kMaxHandles];
@@ -211,6 +220,7 @@ PortHandle* FreeEntry() {
 
 void ReleaseEntry(PortHandle* h) {
   if (h->panelProcess) CloseHandle(h->panelProcess);
+  if (h->deviceProcess) CloseHandle(h->deviceProcess);
   if (h->view) UnmapViewOfFile(h->view);
   if (h->mapping) CloseHandle(h->mapping);
   *h = PortHandle{};
@@ -465,6 +475,11 @@ int32_t ConnectPort(const char* signature, uint32_t* handle) {
   // consumer of those rings now.
   for (uint32_t p = 0; p < h->pipeCount; ++p) h->incoming[p].Discard();
   s->panel = CurrentProcess();
+  if (d.device.pid != GetCurrentProcessId()) {
+    bool unknown = false;
+    h->deviceProcess = OpenIdentifiedProcess(d.device, &unknown);
+  }
+  h->deviceLookTick = LONG(GetTickCount());
   h->generation = LONG((uint32_t(GenerationOf(word)) + 1) & 0x3FFFFFFF);
   InterlockedExchange(&s->panelWord, PanelWord(h->generation, kConnected));
   *handle = h->value;
@@ -477,7 +492,15 @@ int32_t PanelCheckConnection(uint32_t handle) {
   PortHandle* h = FindHandle(handle, End::Panel);
   if (!h) return RW_ERR_BAD_HANDLE;
   PortShared* s = h->shared;
-  if (!AtomicRead(&s->deviceAlive)) return RW_NOT_CONNECTED;
+  if (!AtomicRead(&s->deviceAlive) || AtomicRead(&h->deviceDead)) return RW_NOT_CONNECTED;
+  const DWORD now = GetTickCount();
+  if (h->deviceProcess && now - DWORD(AtomicRead(&h->deviceLookTick)) >= kDeviceLookMs) {
+    InterlockedExchange(&h->deviceLookTick, LONG(now));
+    if (WaitForSingleObject(h->deviceProcess, 0) != WAIT_TIMEOUT) {
+      InterlockedExchange(&h->deviceDead, 1);
+      return RW_NOT_CONNECTED;
+    }
+  }
   return AtomicRead(&s->panelWord) == PanelWord(h->generation, kConnected) ? RW_OK : RW_NOT_CONNECTED;
 }
 

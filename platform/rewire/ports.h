@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "message_ring.h"
-#include "rewire_records.h"
+#include "interface/rewire_records.h"
 
 namespace rwlib {
 

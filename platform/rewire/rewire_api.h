@@ -50,7 +50,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "rewire_records.h"
+#include "interface/rewire_records.h"
 
 #define RWAPI __stdcall
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "child_process.h"
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "link_pattern.h"
-#include "rewire_device.h"
+#include "device/device_role.h"
 #include "rewire_settings_guard.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
 #include "test_paths.h"
 
 namespace {
@@ -418,32 +418,24 @@ TEST_F(Device, FormatChangesRecreateTheBlockAndTellTheDriver) {
   c.Drive();
   EXPECT_TRUE(c.HasPattern(9, 128));
 
-  // Growing while the driver holds the old block: no block at first
-  // (message 14 (2) makes the driver let go), silence, then idle polling
-  // makes the new block and announces it (3).
+  // Growing while the driver holds the old block: message 14 (2) makes the
+  // driver let go first, then the device makes the larger block, and the
+  // very next cycle is served.
   AudioFormatRecord larger = {12, 48000, 4096};
   RWDEFSetAudioInfo(&larger);
   c.Prepare(3, 4096, {0, 9});
   c.Drive();
-  EXPECT_TRUE(c.Holds(9, 0.0f, 4096));
-  EXPECT_EQ(0u, c.ServedWord());
-  for (int i = 0; i < 200 && !c.Served(9); ++i) {  // bound only: normally the first idle does it
-    RWDEFIdle();
-    Sleep(10);
-    c.Prepare(4, 4096, {0, 9});
-    c.Drive();
-  }
   EXPECT_TRUE(c.HasPattern(9, 4096));
 
-  // A format no block can be made for: silence, and no block is touched.
+  // A format the link refuses: silence, and no block is touched.
   AudioFormatRecord impossible = {12, 48000, 0};
-  RWDEFSetAudioInfo(&impossible);  // (4): the driver lets go of the block
+  RWDEFSetAudioInfo(&impossible);  // (3): the driver lets go of the block
   c.Prepare(5, 64, {0, 9});
   c.Drive();
   EXPECT_EQ(0u, c.ServedWord());
   EXPECT_TRUE(c.Holds(9, kUntouched, 0));  // no frames to serve under a maximum of 0
   RWDEFIdle();
-  RWDEFSetAudioInfo(&same);  // (5) works again
+  RWDEFSetAudioInfo(&same);  // works again: the driver holds no block, so nothing is announced
   for (int i = 0; i < 200 && !c.Served(0); ++i) {
     RWDEFIdle();
     Sleep(10);
@@ -452,7 +444,7 @@ TEST_F(Device, FormatChangesRecreateTheBlockAndTellTheDriver) {
   }
   EXPECT_TRUE(c.HasPattern(0, 256));
   RWDEFCloseDevice();
-  EXPECT_EQ(105u, peer.Wait());  // five format changes reached the driver
+  EXPECT_EQ(103u, peer.Wait());  // three format changes reached the driver
 }
 
 }  // namespace

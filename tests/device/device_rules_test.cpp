@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "device_settings.h"
-#include "panel_command_line.h"
+#include "device/device_settings.h"
+#include "device/panel_command_line.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "rewire_records.h"
+#include "interface/rewire_records.h"
 #include "rewire_settings_guard.h"
 #include "test_paths.h"
 

@@ -1,8 +1,8 @@
 // The shared block's arithmetic and the link messages' encoding.
 #include <gtest/gtest.h>
 
-#include "link_messages.h"
-#include "shared_block.h"
+#include "interface/link_messages.h"
+#include "interface/shared_block.h"
 
 namespace {
 
@@ -76,6 +76,26 @@ TEST(LinkMessages, TransportRequestsBecomeEventsAndShortOnesAreDropped) {
     }
   }
   EXPECT_FALSE(kx::TransportRequestToEvent(bytes, 0, &e));
+}
+
+TEST(BlockLayout, ChannelBuffersPastTheBlockAreRefused) {
+  // 10 channels of 512 frames fill 20480 bytes of the audio area.
+  EXPECT_TRUE(kx::ChannelInsideBlock(9, 512, 10 * 512 * 4));
+  EXPECT_FALSE(kx::ChannelInsideBlock(10, 512, 10 * 512 * 4));
+  EXPECT_FALSE(kx::ChannelInsideBlock(0, 512, 2047));
+}
+
+TEST(BlockLayout, OneFormatRuleForBothRoles) {
+  const struct { int32_t rate; int64_t frames; bool accepted; } cases[] = {
+      {44100, 512, true}, {1, 1, true}, {kx::kMaxFormatRate, kx::kMaxFormatFrames, true},
+      {0, 512, false}, {-44100, 512, false}, {kx::kMaxFormatRate + 1, 512, false},
+      {44100, 0, false}, {44100, -1, false}, {44100, int64_t(kx::kMaxFormatFrames) + 1, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.accepted, kx::FormatAccepted(c.rate, c.frames)) << c.rate << " Hz, " << c.frames;
+    // Every accepted format has a block of the most channels the device makes.
+    kx::BlockLayout layout;
+    if (c.accepted) EXPECT_TRUE(kx::ComputeBlockLayout(65536, 90, c.frames, &layout)) << c.frames;
+  }
 }
 
 }  // namespace

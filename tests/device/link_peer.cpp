@@ -21,10 +21,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "link_pattern.h"
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/block_owner.h"
 
 namespace {
 
@@ -35,34 +35,10 @@ struct Options {
   uint32_t channels = 10;
 };
 
-struct Block {
-  HANDLE mapping = nullptr;
-  uint8_t* view = nullptr;
-  kx::BlockLayout layout{};
-
-  bool Open(uint32_t channels) {
-    mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, kx::kBlockName);
-    if (!mapping) return false;
-    view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-    if (!view) return false;
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    MEMORY_BASIC_INFORMATION mem;
-    VirtualQuery(view, &mem, sizeof(mem));
-    const int32_t frames = header()->maxFrames;
-    return kx::ComputeBlockLayout(info.dwAllocationGranularity, channels, frames, &layout) &&
-           layout.blockSize <= mem.RegionSize;
-  }
-  void Close() {
-    if (view) UnmapViewOfFile(view);
-    if (mapping) CloseHandle(mapping);
-    view = nullptr;
-    mapping = nullptr;
-  }
-  SharedBlockHeader* header() { return reinterpret_cast<SharedBlockHeader*>(view); }
-  float* channel(uint32_t k) { return reinterpret_cast<float*>(view + layout.ChannelOffset(k)); }
-  volatile long* word(uint32_t offset) { return kx::BlockWord(view, offset); }
-};
+// The block with exactly `channels` buffers inside it.
+bool OpenBlock(kx::SharedBlock& block, uint32_t channels) {
+  return block.Open(kx::kBlockName, channels) && block.channelCount() == channels;
+}
 
 int32_t Value(const wchar_t* arg, const wchar_t* key) {
   size_t n = wcslen(key);
@@ -81,12 +57,6 @@ void SendRequests(uint32_t port, int32_t count) {
     }
     RWPComSendImp(port, kx::kCyclePipe, size, bytes);
   }
-}
-
-void Answer(Block& block, HANDLE deviceEvent, uint32_t number, int32_t kind) {
-  InterlockedExchange(block.word(kx::kAnswerKindOffset), kind);
-  InterlockedExchange(block.word(kx::kAnswerNumberOffset), LONG(number));
-  SetEvent(deviceEvent);
 }
 
 }  // namespace
@@ -114,11 +84,9 @@ int wmain(int argc, wchar_t** argv) {
   if (RWPOpenImp(kReWireInterfaceVersion) != RW_OK) return 2;
   uint32_t port = 0;
   if (RWPComConnectImp(kx::kPortSignature, &port) != RW_OK) return 3;
-  Block block;
-  if (!block.Open(o.channels)) return 4;
-  HANDLE driverEvent = OpenEventW(EVENT_ALL_ACCESS, FALSE, kx::kDriverEventName);
-  HANDLE deviceEvent = OpenEventW(EVENT_ALL_ACCESS, FALSE, kx::kDeviceEventName);
-  if (!driverEvent || !deviceEvent) return 5;
+  kx::SharedBlock block;
+  if (!OpenBlock(block, o.channels)) return 4;
+  if (!block.OpenEvents(kx::kLinkNames)) return 5;
   if (o.start) {
     const uint8_t start = MSG_STREAM_START;
     RWPComSendImp(port, kx::kCyclePipe, 1, &start);
@@ -133,30 +101,30 @@ int wmain(int argc, wchar_t** argv) {
   for (;;) {
     // A bounded wait: the device's close sets the event before it destroys
     // the port, so the end of the port is looked at again now and then.
-    WaitForSingleObject(driverEvent, 100);
+    WaitForSingleObject(block.driverEvent(), 100);
     if (RWPComCheckConnectionImp(port) == RW_NOT_CONNECTED) break;
     uint16_t size = 0;
     while (RWPComReadImp(port, kx::kCyclePipe, &size, message) == RW_OK && size) {
       if (message[0] == MSG_FORMAT_CHANGED) {
-        // Without a block (the device could not make it yet) nothing is
-        // answered or rendered until the next format change.
-        block.Close();
+        // The device waits with the old block until the driver let go of
+        // it: answered there (a format change renders nothing), then
+        // unmapped; the next message 11 maps the new one.
         ++formatChanges;
-        if (!block.Open(o.channels)) {
-          block.Close();
-          continue;
-        }
-        Answer(block, deviceEvent, uint32_t(InterlockedCompareExchange(block.word(kx::kRequestNumberOffset), 0, 0)),
-               kx::ANSWER_NO_AUDIO);  // a format change renders nothing
+        if (block.mapped()) block.PublishAnswer(block.RequestNumber(), kx::ANSWER_NO_AUDIO);
+        block.Release();
         continue;
       }
-      if (message[0] != MSG_RENDER_CYCLE || !block.view) continue;
-      const uint32_t number = uint32_t(InterlockedCompareExchange(block.word(kx::kRequestNumberOffset), 0, 0));
+      if (message[0] != MSG_RENDER_CYCLE) continue;
+      if (!block.mapped() && !OpenBlock(block, o.channels)) {
+        block.Release();  // no block of this layout: nothing is answered
+        continue;
+      }
+      const uint32_t number = block.RequestNumber();
       const CycleInputRecord& cycle = block.header()->cycle;
       const int32_t pos = cycle.songPosition;
       if (o.silentAfter >= 0 && pos > o.silentAfter) continue;
       uint32_t frames = cycle.framesToRender;
-      if (frames > block.layout.frames) return 8;  // the device promised never more than N
+      if (frames > block.frames()) return 8;  // the device promised never more than N
       for (uint32_t k = 0; k < o.channels; ++k) {
         if (!TestBit(cycle.requestedBits, int(k))) continue;
         float* out = block.channel(k);
@@ -170,8 +138,8 @@ int wmain(int argc, wchar_t** argv) {
         RWPComSendImp(port, kx::kCyclePipe, 1, &stop);
       }
       if (pos == o.late) Sleep(2500);
-      Answer(block, deviceEvent, number, pos == o.noData ? kx::ANSWER_NO_AUDIO : kx::ANSWER_AUDIO);
-      if (pos == o.extra) SetEvent(deviceEvent);
+      block.PublishAnswer(number, pos == o.noData ? kx::ANSWER_NO_AUDIO : kx::ANSWER_AUDIO);
+      if (pos == o.extra) SetEvent(block.deviceEvent());
       if (pos == o.exitAt) ExitProcess(7);
     }
     while (RWPComReadImp(port, kx::kControlPipe, &size, message) == RW_OK && size) {

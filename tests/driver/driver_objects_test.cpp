@@ -6,10 +6,10 @@
 #include <string>
 
 #include "device_double.h"
-#include "driver_interfaces.h"
+#include "interface/driver_interfaces.h"
 #include "kx.h"
-#include "link_messages.h"
-#include "transport_info.h"
+#include "interface/link_messages.h"
+#include "driver/cycle/transport_info.h"
 
 using namespace rwdrv;
 
@@ -98,40 +98,40 @@ TEST_F(DriverObjects, ClassNamesOptionsAndFixedAnswers) {
   EXPECT_EQ(0, cls_->vtbl->GetName(cls_, name, 0));
   EXPECT_EQ(L'x', name[0]);
   uint32_t v = 0;
-  EXPECT_EQ(KX_S_FALSE, cls_->vtbl->SetOption(cls_, 1, 7));
+  EXPECT_EQ(S_FALSE, cls_->vtbl->SetOption(cls_, 1, 7));
   EXPECT_EQ(0, cls_->vtbl->GetOption(cls_, 1, &v));
   EXPECT_EQ(3u, v);
   EXPECT_EQ(0, cls_->vtbl->SetOption(cls_, 0, 42));
   EXPECT_EQ(0, cls_->vtbl->GetOption(cls_, 0, &v));
   EXPECT_EQ(42u, v);
   v = 9;
-  EXPECT_EQ(KX_S_FALSE, cls_->vtbl->GetOption(cls_, 2, &v));
+  EXPECT_EQ(S_FALSE, cls_->vtbl->GetOption(cls_, 2, &v));
   EXPECT_EQ(9u, v);
   EXPECT_EQ(0, cls_->vtbl->GetTypeCode(cls_, &v));
   EXPECT_EQ(13u, v);
-  EXPECT_EQ(KX_E_NOTIMPL, cls_->vtbl->Unused7(cls_, 0, 0));
-  EXPECT_EQ(KX_S_FALSE, cls_->vtbl->Unused13(cls_));
+  EXPECT_EQ(E_NOTIMPL, cls_->vtbl->Unused7(cls_, 0, 0));
+  EXPECT_EQ(S_FALSE, cls_->vtbl->Unused13(cls_));
   void* out = &v;
-  EXPECT_EQ(KX_E_NOINTERFACE, cls_->vtbl->QueryInterface(cls_, IID_SpecifyPropertyPages, &out));
+  EXPECT_EQ(E_NOINTERFACE, cls_->vtbl->QueryInterface(cls_, IID_SpecifyPropertyPages, &out));
   EXPECT_EQ(nullptr, out);
-  EXPECT_EQ(KX_E_NOINTERFACE, cls_->vtbl->QueryExtension(cls_, IID_IKxAudioDevice, &out));
+  EXPECT_EQ(E_NOINTERFACE, cls_->vtbl->QueryExtension(cls_, IID_IKxAudioDevice, &out));
 }
 
 TEST_F(DriverObjects, DeviceEnumeratorSkipsAndBoundsAsDocumented) {
   IKxEnumAudioDevices* e = nullptr;
   ASSERT_EQ(0, cls_->vtbl->EnumDevices(cls_, &e));
   IKxEnumAudioPorts* en = Enum(e);
-  EXPECT_EQ(KX_S_FALSE, en->vtbl->Skip(en, 1));
+  EXPECT_EQ(S_FALSE, en->vtbl->Skip(en, 1));
   void* items[2] = {};
   uint32_t fetched = 1;  // the caller's bound
   EXPECT_EQ(0, en->vtbl->Next(en, 2, items, &fetched));
   EXPECT_EQ(1u, fetched);
   ASSERT_NE(nullptr, items[0]);
-  EXPECT_EQ(KX_S_FALSE, en->vtbl->Next(en, 1, items + 1, &fetched));
+  EXPECT_EQ(S_FALSE, en->vtbl->Next(en, 1, items + 1, &fetched));
   EXPECT_EQ(0u, fetched);
   EXPECT_EQ(0, en->vtbl->Reset(en));
   void* clone = nullptr;
-  EXPECT_EQ(KX_E_NOTIMPL, en->vtbl->Clone(en, &clone));
+  EXPECT_EQ(E_NOTIMPL, en->vtbl->Clone(en, &clone));
   static_cast<IKxAudioDevice*>(items[0])->vtbl->Release(static_cast<IKxAudioDevice*>(items[0]));
   en->vtbl->Release(en);
 }
@@ -139,16 +139,16 @@ TEST_F(DriverObjects, DeviceEnumeratorSkipsAndBoundsAsDocumented) {
 TEST_F(DriverObjects, DeviceNeedsOpenForLatencyAndBufferSizes) {
   int64_t latency = 0;
   uint32_t kind = 0, a = 0, d = 0;
-  EXPECT_EQ(KX_E_UNEXPECTED, device_->vtbl->GetLatency(device_, &latency, &kind, 0));
+  EXPECT_EQ(E_UNEXPECTED, device_->vtbl->GetLatency(device_, &latency, &kind, 0));
   EXPECT_EQ(-1, latency);
-  EXPECT_EQ(KX_E_UNEXPECTED, device_->vtbl->GetBufferSizes(device_, &a, nullptr, nullptr, &d));
+  EXPECT_EQ(E_UNEXPECTED, device_->vtbl->GetBufferSizes(device_, &a, nullptr, nullptr, &d));
   // A port enumerator made before Open stays empty after it.
   IKxEnumAudioPorts* early = nullptr;
   ASSERT_EQ(0, device_->vtbl->EnumOutputPorts(device_, &early));
   ASSERT_EQ(0, device_->vtbl->Open(device_));
   IKxAudioPort* p = nullptr;
   uint32_t got = 9;
-  EXPECT_EQ(KX_S_FALSE, early->vtbl->Next(early, 1, reinterpret_cast<void**>(&p), &got));
+  EXPECT_EQ(S_FALSE, early->vtbl->Next(early, 1, reinterpret_cast<void**>(&p), &got));
   EXPECT_EQ(0u, got);
   early->vtbl->Release(early);
   EXPECT_EQ(0, device_->vtbl->GetLatency(device_, &latency, &kind, 0));
@@ -176,7 +176,7 @@ TEST_F(DriverObjects, OpenCountsAndCloseKeepsAnOpenStream) {
   EXPECT_EQ(0, device_->vtbl->IsOpen(device_)) << "a device under an open stream stays open";
   EXPECT_EQ(0, device_->vtbl->CloseStream(device_));
   EXPECT_EQ(0, device_->vtbl->Close(device_));
-  EXPECT_EQ(KX_S_FALSE, device_->vtbl->IsOpen(device_));
+  EXPECT_EQ(S_FALSE, device_->vtbl->IsOpen(device_));
   EXPECT_EQ(RW_PANEL_GONE, dev_.Connection());
 }
 
@@ -216,8 +216,8 @@ TEST_F(DriverObjects, PortsAreNamedOpenedAndAnswerTheirProperties) {
     EXPECT_EQ(0, p->vtbl->GetProperty(p, q.id, &v)) << q.id;
     EXPECT_EQ(q.want, v) << q.id;
   }
-  EXPECT_EQ(KX_S_FALSE, p->vtbl->GetProperty(p, 99, &v));
-  EXPECT_EQ(KX_E_POINTER, p->vtbl->GetProperty(p, 0, nullptr));
+  EXPECT_EQ(S_FALSE, p->vtbl->GetProperty(p, 99, &v));
+  EXPECT_EQ(E_POINTER, p->vtbl->GetProperty(p, 0, nullptr));
   const int32_t set = 77;
   EXPECT_EQ(0, p->vtbl->SetProperty(p, 65, &set));
   EXPECT_EQ(0, p->vtbl->GetProperty(p, 65, &v));
@@ -227,8 +227,8 @@ TEST_F(DriverObjects, PortsAreNamedOpenedAndAnswerTheirProperties) {
   // replaced by the device's and the buffer is whole cycles long.
   WaveFormat pcm48{1, 2, 48000, 192000, 4, 16, 0};
   const int64_t time25ms = 250000;
-  EXPECT_EQ(KX_E_UNEXPECTED, p->vtbl->Open(p, &pcm48, 0, 0, 0, &time25ms, Render, 0));
-  EXPECT_EQ(KX_E_PORT_NOT_OPEN, p->vtbl->Start(p, 0));
+  EXPECT_EQ(E_UNEXPECTED, p->vtbl->Open(p, &pcm48, 0, 0, 0, &time25ms, Render, 0));
+  EXPECT_EQ(KX_E_NOT_ENABLED, p->vtbl->Start(p, 0));
   WaveFormat f{};
   ASSERT_EQ(0, device_->vtbl->OpenStream(device_, &f, Notify, 0));
   EXPECT_EQ(0, p->vtbl->Open(p, &pcm48, 0, 0, 0, &time25ms, Render, 0));
@@ -238,12 +238,12 @@ TEST_F(DriverObjects, PortsAreNamedOpenedAndAnswerTheirProperties) {
   int64_t latency = 0;
   EXPECT_EQ(0, p->vtbl->GetLatency(p, &latency));
   EXPECT_EQ(232200, latency) << "1103 frames rounded down to whole cycles: 1024 frames";
-  EXPECT_EQ(KX_E_PORT_ALREADY_OPEN, p->vtbl->Open(p, &pcm48, 0, 0, 0, &time25ms, Render, 0));
-  EXPECT_EQ(KX_E_PORT_NOT_OPEN, p->vtbl->Start(p, 0)) << "the failed second open closed the port";
+  EXPECT_EQ(KX_E_RESOURCE_ALLOCATED, p->vtbl->Open(p, &pcm48, 0, 0, 0, &time25ms, Render, 0));
+  EXPECT_EQ(KX_E_NOT_ENABLED, p->vtbl->Start(p, 0)) << "the failed second open closed the port";
   WaveFormat other = f;
   other.samplesPerSec = 48000;
   EXPECT_EQ(0, p->vtbl->CheckFormat(p, &pcm48));
-  EXPECT_EQ(KX_E_FORMAT_REFUSED, p->vtbl->CheckFormat(p, &other));
+  EXPECT_EQ(KX_E_UNSUPPORTED_MEDIA, p->vtbl->CheckFormat(p, &other));
   Release(ports);
 }
 
@@ -266,8 +266,8 @@ TEST_F(DriverObjects, LargestLayoutNamesItsLastPort) {
 
 TEST_F(DriverObjects, TransportRequestsFollowTheSwitchAndConvertPositions) {
   EXPECT_EQ(0, device_->vtbl->EnableTransportControl(device_, 2)) << "only bit 0 switches it on";
-  EXPECT_EQ(KX_S_FALSE, device_->vtbl->RequestPlay(device_, 0, 0, 2, 0));
-  EXPECT_EQ(KX_S_FALSE, device_->vtbl->RequestLocate(device_, 24576, -1, -1, 2, -1, 0));
+  EXPECT_EQ(S_FALSE, device_->vtbl->RequestPlay(device_, 0, 0, 2, 0));
+  EXPECT_EQ(S_FALSE, device_->vtbl->RequestLocate(device_, 24576, -1, -1, 2, -1, 0));
   EXPECT_EQ(-1, device_->vtbl->EnableTransportControl(device_, 1));
   ASSERT_EQ(0, device_->vtbl->Open(device_));
   struct Case {
@@ -301,7 +301,7 @@ TEST_F(DriverObjects, TransportRequestsFollowTheSwitchAndConvertPositions) {
 TEST_F(DriverObjects, SavingWithoutTheReWireSubKeyWritesNoLayout) {
   const wchar_t* key = L"SOFTWARE\\Propellerhead Software\\ReWire\\Tarn Pro 6.0";
   ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_LOCAL_MACHINE, key));
-  EXPECT_EQ(KX_S_REWIRE_KEY_MISSING, cls_->vtbl->SaveSettings(cls_));
+  EXPECT_EQ(KX_S_NO_CONTROL, cls_->vtbl->SaveSettings(cls_));
   HKEY k = nullptr;
   EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k)) << "no key was created";
   if (k) RegCloseKey(k);

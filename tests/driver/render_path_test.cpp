@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "render_path.h"
+#include "driver/cycle/render_path.h"
 
 using namespace rwdrv;
 
@@ -188,13 +188,6 @@ TEST(RenderPort, LaterCallsOfAnUnsplitCycleGetAZeroRecord) {
   EXPECT_EQ(184u, s.infos[0].size);
   EXPECT_EQ(0u, s.infos[1].size);
   EXPECT_EQ(256, s.rooms[1]);
-}
-
-TEST(RenderPort, ChannelBuffersPastTheBlockAreRefused) {
-  // 10 channels of 512 frames fill 20480 bytes of the audio area.
-  EXPECT_TRUE(ChannelInsideBlock(9, 512, 10 * 512 * 4));
-  EXPECT_FALSE(ChannelInsideBlock(10, 512, 10 * 512 * 4));
-  EXPECT_FALSE(ChannelInsideBlock(0, 512, 2047));
 }
 
 }  // namespace

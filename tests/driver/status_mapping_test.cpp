@@ -1,7 +1,7 @@
 // ReWire library results as the driver reports them.
 #include <gtest/gtest.h>
 
-#include "panel_link.h"
+#include "library/rewire_status.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(ReWireStatusMapping, EveryResultHasItsStatus) {
       {3, 0x8000FFFF},  {100, 0x8000FFFF}, {104, 0x8000FFFF}, {115, 0x8000FFFF}, {-1, 0x8000FFFF},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.status, static_cast<uint32_t>(rwdrv::MapReWireResult(c.result))) << "result " << c.result;
+    EXPECT_EQ(c.status, static_cast<uint32_t>(kx::MapReWireResult(c.result))) << "result " << c.result;
 }
 
 }  // namespace

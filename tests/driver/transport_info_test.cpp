@@ -2,7 +2,7 @@
 // update of the transport record and the positions between cycles.
 #include <gtest/gtest.h>
 
-#include "transport_info.h"
+#include "driver/cycle/transport_info.h"
 
 using namespace rwdrv;
 
@@ -27,6 +27,26 @@ TEST(TransportConversions, MatchTheTable) {
       {"host quarter in mixer ticks", MixerTicksFromHost(24576), 15360},
       {"one host tick rounds to none", MixerTicksFromHost(1), 0},
       {"not given stays not given", MixerTicksFromHost(-1), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, c.got) << c.what;
+}
+
+TEST(TransportConversions, TheMixersOwnLoopComesBackExactlyAtAnySign) {
+  for (int64_t m = -200000; m <= 200000; ++m)
+    ASSERT_EQ(m, MixerTicksFromRecordValue(HostTicksFromMixer(m))) << "mixer ticks " << m;
+  for (int64_t m : {int64_t(INT32_MIN), int64_t(INT32_MIN) + 1, int64_t(-15360), int64_t(INT32_MAX) - 1,
+                    int64_t(INT32_MAX)})
+    EXPECT_EQ(m, MixerTicksFromRecordValue(HostTicksFromMixer(m))) << "mixer ticks " << m;
+  EXPECT_EQ(-15360, MixerTicksFromRecordValue(-24575)) << "-15360 mixer ticks are -24575 host ticks";
+}
+
+TEST(TransportConversions, LinkFieldsSaturateBeyondThirtyTwoBits) {
+  const ConversionCase cases[] = {
+      {"in range", LinkTicks(-15360), -15360},
+      {"the largest position", LinkTicks(MixerTicksFromHost(INT64_MAX)), INT32_MAX},
+      {"just past the top", LinkTicks(int64_t(INT32_MAX) + 1), INT32_MAX},
+      {"just past the bottom", LinkTicks(int64_t(INT32_MIN) - 1), INT32_MIN},
+      {"far below", LinkTicks(-(int64_t(1) << 61)), INT32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(c.want, c.got) << c.what;
 }
@@ -99,6 +119,20 @@ TEST_F(TransportUpdate, PlayingCyclesAdvanceByTheirFramesWhateverTheSongPosition
   Update(Cycle(5, 1));
   EXPECT_EQ(start + 1280, cur.samplePosition);  // previous cycle was 256 long
   EXPECT_EQ(FramesToTime(cur.samplePosition, 44100), cur.time);
+}
+
+TEST_F(TransportUpdate, APlayingCycleAfterSkippedRequestsStartsAtItsOwnSongPosition) {
+  link |= LINK_PLAYING;
+  Update(Cycle(0, 2));
+  Update(Cycle(357, 1));
+  CycleValues c = Cycle(3 * 357, 1);  // the request of 714 ticks was never rendered
+  c.afterSkippedRequests = true;
+  Update(c);
+  const int64_t own = TimeToFrames(TicksToTime(15360, 120.0, 3 * 357), 44100);
+  EXPECT_EQ(own, cur.samplePosition) << "not the last rendered cycle's end (" << prev.samplePosition + 512 << ")";
+  EXPECT_EQ(TicksToTime(15360, 120.0, 3 * 357), cur.time);
+  Update(Cycle(4 * 357, 1));
+  EXPECT_EQ(own + 512, cur.samplePosition) << "and the next continues from there";
 }
 
 TEST_F(TransportUpdate, AFallingPositionWithTheLoopOnRestartsFromTheSongPosition) {

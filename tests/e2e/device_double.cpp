@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "test_paths.h"
 
 namespace e2e {
@@ -18,36 +18,21 @@ DeviceDouble::DeviceDouble() = default;
 DeviceDouble::~DeviceDouble() {
   Kill();
   if (port_) RWDComDestroyImp(port_);
-  ReleaseBlock();
-  if (driverEvent_) CloseHandle(driverEvent_);
-  if (deviceEvent_) CloseHandle(deviceEvent_);
+  block_.Release();
+  block_.CloseEvents(false);
   if (deviceOpen_) RWDCloseImp();
   RWXMixerStopImp();
 }
 
-void DeviceDouble::ReleaseBlock() {
-  if (view_) UnmapViewOfFile(view_);
-  if (mapping_) CloseHandle(mapping_);
-  view_ = nullptr;
-  mapping_ = nullptr;
-}
-
 bool DeviceDouble::CreateBlock(uint32_t rate, uint32_t frames) {
-  SYSTEM_INFO si;
-  GetSystemInfo(&si);
-  if (!kx::ComputeBlockLayout(si.dwAllocationGranularity, channels_, frames, &layout_)) return false;
-  mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout_.blockSize, kx::kBlockName);
-  if (!mapping_) return false;
-  view_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-  if (!view_) return false;
-  auto* h = reinterpret_cast<SharedBlockHeader*>(view_);
+  if (!block_.Create(kx::kBlockName, channels_, frames)) return false;
+  SharedBlockHeader* h = block_.header();
   h->formatSize = 12;
   h->sampleRate = static_cast<int32_t>(rate);
   h->maxFrames = static_cast<int32_t>(frames);
   rate_ = rate;
   // A new block starts its request numbers where the old one left off.
-  InterlockedExchange(kx::BlockWord(view_, kx::kRequestNumberOffset), requestNumber_);
-  InterlockedExchange(kx::BlockWord(view_, kx::kAnswerNumberOffset), requestNumber_);
+  block_.ContinueNumbers(uint32_t(requestNumber_));
   return true;
 }
 
@@ -57,15 +42,20 @@ bool DeviceDouble::Open(uint32_t rate, uint32_t frames, uint32_t channels) {
   deviceOpen_ = true;
   channels_ = channels;
   if (!CreateBlock(rate, frames)) return false;
-  driverEvent_ = CreateEventW(nullptr, FALSE, FALSE, kx::kDriverEventName);
-  deviceEvent_ = CreateEventW(nullptr, FALSE, FALSE, kx::kDeviceEventName);
+  const bool events = block_.CreateEvents(kx::kLinkNames);
   const PipeRecord pipes[2] = {{12, kx::kPipeCapacity, kx::kPipeCapacity}, {12, kx::kPipeCapacity, kx::kPipeCapacity}};
-  return driverEvent_ && deviceEvent_ && RWDComCreateImp(kx::kPortSignature, 2, pipes, &port_) == RW_OK && port_;
+  return events && RWDComCreateImp(kx::kPortSignature, 2, pipes, &port_) == RW_OK && port_;
 }
 
 bool DeviceDouble::Recreate(uint32_t rate, uint32_t frames) {
-  ReleaseBlock();
+  block_.Release();
   return CreateBlock(rate, frames);
+}
+
+Answer DeviceDouble::ChangeFormat(uint32_t rate, uint32_t frames) {
+  const Answer a = FormatChanged();
+  if (!Recreate(rate, frames)) return Answer{};
+  return a;
 }
 
 bool DeviceDouble::Launch(const std::wstring& options) {
@@ -135,36 +125,36 @@ void DeviceDouble::Kill() {
 
 Answer DeviceDouble::Request(uint8_t code, bool send) {
   Answer a;
-  const int32_t number = ++requestNumber_;
-  InterlockedExchange(kx::BlockWord(view_, kx::kRequestNumberOffset), number);
+  const uint32_t number = uint32_t(++requestNumber_);
+  block_.PublishRequest(number);
   if (send) {
     if (RWDComDoesMessageFitImp(port_, kx::kCyclePipe, 1) != RW_OK) return a;
     RWDComSendImp(port_, kx::kCyclePipe, 1, &code);
   }
-  SetEvent(driverEvent_);
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const DWORD waited = GetTickCount() - start;
-    if (waited >= kx::kHandoffTimeoutMs) break;
-    WaitForSingleObject(deviceEvent_, kx::kHandoffTimeoutMs - waited);
-    if (InterlockedCompareExchange(kx::BlockWord(view_, kx::kAnswerNumberOffset), 0, 0) == number) {
+  block_.WakeDriver();
+  switch (block_.WaitForAnswer(number, kx::kHandoffTimeoutMs)) {
+    case kx::AnswerWait::Audio:
       a.answered = true;
-      a.kind = InterlockedCompareExchange(kx::BlockWord(view_, kx::kAnswerKindOffset), 0, 0);
-      return a;
-    }
+      a.kind = kx::ANSWER_AUDIO;
+      break;
+    case kx::AnswerWait::NoAudio:
+      a.answered = true;
+      a.kind = kx::ANSWER_NO_AUDIO;
+      break;
+    case kx::AnswerWait::TimedOut:
+      block_.WakeDriver();  // as the device does after a time-out
+      break;
   }
-  SetEvent(driverEvent_);  // as the device does after a time-out
   return a;
 }
 
 Answer DeviceDouble::Cycle(const CycleParams& p) {
   DrainCyclePipe();
-  auto* h = reinterpret_cast<SharedBlockHeader*>(view_);
-  CycleInputRecord& c = h->cycle;
+  CycleInputRecord& c = block_.header()->cycle;
   std::memset(&c, 0, sizeof c);
   c.size = sizeof c;
   if (p.channels.empty()) {
-    for (uint32_t k = 0; k < layout_.channels; ++k) SetBit(c.requestedBits, static_cast<int>(k));
+    for (uint32_t k = 0; k < block_.channelCount(); ++k) SetBit(c.requestedBits, static_cast<int>(k));
   } else {
     for (int k : p.channels) SetBit(c.requestedBits, k);
   }
@@ -193,19 +183,15 @@ void DeviceDouble::SendQuit() {
 
 int32_t DeviceDouble::PostRequestNumber() {
   const int32_t number = ++requestNumber_;
-  InterlockedExchange(kx::BlockWord(view_, kx::kRequestNumberOffset), number);
+  block_.PublishRequest(uint32_t(number));
   return number;
 }
 
-int32_t DeviceDouble::AnsweredNumber() const {
-  return InterlockedCompareExchange(kx::BlockWord(view_, kx::kAnswerNumberOffset), 0, 0);
-}
+int32_t DeviceDouble::AnsweredNumber() const { return int32_t(block_.AnswerNumber()); }
 
-int32_t DeviceDouble::AnsweredKind() const {
-  return InterlockedCompareExchange(kx::BlockWord(view_, kx::kAnswerKindOffset), 0, 0);
-}
+int32_t DeviceDouble::AnsweredKind() const { return int32_t(block_.AnswerKindWord()); }
 
-bool DeviceDouble::TakeDeviceEvent() const { return WaitForSingleObject(deviceEvent_, 0) == WAIT_OBJECT_0; }
+bool DeviceDouble::TakeDeviceEvent() const { return WaitForSingleObject(block_.deviceEvent(), 0) == WAIT_OBJECT_0; }
 
 bool DeviceDouble::RecreateUnusable(uint32_t frames) {
   if (!Recreate(rate_, frames)) return false;
@@ -214,7 +200,7 @@ bool DeviceDouble::RecreateUnusable(uint32_t frames) {
 }
 
 void DeviceDouble::SetFormatWords(uint32_t rate, uint32_t frames) {
-  auto* h = reinterpret_cast<SharedBlockHeader*>(view_);
+  SharedBlockHeader* h = block_.header();
   h->sampleRate = static_cast<int32_t>(rate);
   h->maxFrames = static_cast<int32_t>(frames);
   if (rate) rate_ = rate;
@@ -222,9 +208,7 @@ void DeviceDouble::SetFormatWords(uint32_t rate, uint32_t frames) {
 
 int32_t DeviceDouble::Connection() const { return RWDComCheckConnectionImp(port_); }
 
-float* DeviceDouble::Channel(uint32_t k) const {
-  return reinterpret_cast<float*>(view_ + layout_.ChannelOffset(k));
-}
+float* DeviceDouble::Channel(uint32_t k) const { return block_.channel(k); }
 
 ChannelLayoutValues::ChannelLayoutValues(int32_t extraChannels, int32_t extraMonoChannels) {
   HKEY key = nullptr;

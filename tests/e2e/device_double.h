@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/block_owner.h"
 
 namespace e2e {
 
@@ -42,6 +42,10 @@ class DeviceDouble {
   bool Open(uint32_t rate, uint32_t frames, uint32_t channels);
   // Re-creates the block for a new format (the events and port stay).
   bool Recreate(uint32_t rate, uint32_t frames);
+  // The device's format change while streaming: message 14 as a request on
+  // the old block, the driver's answer (it lets go of the block first), then
+  // the new block. The answer to the message 14.
+  Answer ChangeFormat(uint32_t rate, uint32_t frames);
 
   // Starts tarn60.exe -REWIREDEVICE with `options` (its TARN60_OPTIONS).
   bool Launch(const std::wstring& options);
@@ -82,12 +86,12 @@ class DeviceDouble {
   // The device end's port (for messages of the test's own) and a wake-up
   // of the driver without any request.
   uint32_t Port() const { return port_; }
-  void Wake() const { SetEvent(driverEvent_); }
+  void Wake() const { block_.WakeDriver(); }
 
   float* Channel(uint32_t k) const;
-  uint32_t Frames() const { return layout_.frames; }
+  uint32_t Frames() const { return block_.frames(); }
   uint32_t Rate() const { return rate_; }
-  uint32_t Channels() const { return layout_.channels; }
+  uint32_t Channels() const { return block_.channelCount(); }
   // Transport requests the driver sent (messages 9, 10, 12, 13), in order.
   const std::vector<std::vector<uint8_t>>& Requests() const { return requests_; }
   bool Streaming() const { return streaming_; }
@@ -96,15 +100,11 @@ class DeviceDouble {
 
  private:
   Answer Request(uint8_t code, bool send = true);
-  void ReleaseBlock();
   bool CreateBlock(uint32_t rate, uint32_t frames);
 
   uint32_t port_ = 0;
-  HANDLE mapping_ = nullptr;
-  uint8_t* view_ = nullptr;
-  HANDLE driverEvent_ = nullptr, deviceEvent_ = nullptr;
+  kx::SharedBlock block_;
   HANDLE process_ = nullptr;
-  kx::BlockLayout layout_{};
   uint32_t rate_ = 0;
   uint32_t channels_ = 0;
   int32_t requestNumber_ = 0;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "device_double.h"
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "test_pattern.h"
 
 using e2e::Answer;
@@ -283,8 +283,7 @@ TEST_F(DriverLink, SettingsAreSavedAtQuitAndLoadedBack) {
 TEST_F(DriverLink, FormatChangeWhileStreamingGoesOnAtTheNewSize) {
   Start(44100, 512, 10);
   ASSERT_GE(CyclesUntilRendering(), 0);
-  ASSERT_TRUE(dev_->Recreate(48000, 256));
-  const Answer a = dev_->FormatChanged();
+  const Answer a = dev_->ChangeFormat(48000, 256);
   ASSERT_TRUE(a.answered);
   EXPECT_EQ(kx::ANSWER_NO_AUDIO, a.kind) << "a format change renders nothing, so its answer carries no audio";
   for (int k = 1; k <= 10; ++k) {
@@ -298,16 +297,15 @@ TEST_F(DriverLink, FormatChangeWhileStreamingGoesOnAtTheNewSize) {
   EXPECT_TRUE(announced);
 }
 
-TEST_F(DriverLink, AFormatChangeWithoutABlockRendersNothingUntilTheNextChange) {
+TEST_F(DriverLink, ABlockWithoutAnAcceptedFormatIsNotMappedUntilItHasOne) {
   Start(44100, 512, 10);
   ASSERT_GE(CyclesUntilRendering(), 0);
-  // The driver lets its block go and finds none it can map.
+  // The driver answers the format change in the old block and lets it go;
+  // the new block's header gives no format the link accepts.
+  ASSERT_TRUE(dev_->FormatChanged().answered);
   ASSERT_TRUE(dev_->RecreateUnusable(256));
-  EXPECT_FALSE(dev_->FormatChanged().answered);
   EXPECT_FALSE(dev_->Cycle(StoppedAtQuarter(1, 256)).answered) << "without a block the driver answers nothing";
   dev_->SetFormatWords(44100, 256);
-  const Answer a = dev_->FormatChanged();
-  ASSERT_TRUE(a.answered);
   for (int k = 2; k < 6; ++k) {
     ASSERT_TRUE(dev_->Cycle(StoppedAtQuarter(k, 256)).answered);
     for (uint32_t c = 0; c < 10; ++c) ASSERT_TRUE(HoldsPattern(*dev_, c, k * kQuarterFrames44, 256));

@@ -6,19 +6,13 @@
 
 #include <string>
 
-#include "captured_run.h"
 #include "device_double.h"
-#include "test_paths.h"
+#include "mixer_run.h"
 
 namespace {
 
-using MixerRun = kxtest::CapturedRun;
-
-MixerRun RunMixer(const std::wstring& args) {
-  return kxtest::RunCaptured(L"\"" + kxtest::OutDir() + L"\\rwmixer.exe\" -path \"" + kxtest::ModulePath() + L"\" " + args);
-}
-
-bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+using kxtest::MixerRun;
+using kxtest::RunMixer;
 
 TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
   struct Case {
@@ -37,6 +31,22 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
         ": reposition to 30720", ": loop 15360..76800 on", ": stop", "every sample verified"}},
       {"largest layout", 52, 32, L"-free -cycles 200 -script play@10,stop@150",
        {"90 channels", "channels served   90", "mismatched        0", "every sample verified"}},
+      // A workstation that stalls: the cycles the mixer gave up on are the
+      // expected time-outs; every cycle served after them is its own request.
+      {"one time-out while playing", 2, 2,
+       L"-free -cycles 200 -script play@5 -expect-timeouts 1 -workstation \"-timeout 60000 -script stall:2100@50\"",
+       {"mismatched        0", "time-outs         1 (1 expected)", "every sample verified"}},
+      {"stalls of one, two and three time-outs while playing", 2, 2,
+       L"-free -cycles 400 -script play@5 -expect-timeouts 6 "
+       L"-workstation \"-timeout 60000 -script stall:2100@40,stall:4100@80,stall:6100@120\"",
+       {"mismatched        0", "time-outs         6 (6 expected)", "drop-outs         0", "every sample verified"}},
+      // A loop of the mixer's below zero, and requests beyond 32 bits: the
+      // current loop start comes back as it is, the rest saturates.
+      {"requests at the ends of the position range", 2, 2,
+       L"-free -cycles 100 -script loop:-30720:15360:1@5 -workstation \"-timeout 60000 -script "
+       L"locate:9223372036854775807@30,loop:-1:24576:1@50,loop:9223372036854775807:24576:1@70\"",
+       {"mismatched        0", ": reposition to 2147483647", ": loop -30720..-15360 on",
+        ": loop 2147483647..2147483647 on", "every sample verified"}},
       {"format changes while streaming", 2, 2,
        L"-free -cycles 300 -script play@10,format:48000:256@80,format:44100:1024@200",
        {"mismatched        0", "time-outs         0", "every sample verified"}},
@@ -45,7 +55,7 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
     e2e::ChannelLayoutValues layout(c.extra, c.mono);
     const MixerRun r = RunMixer(c.args);
     EXPECT_EQ(0, r.exitCode) << c.what << "\n" << r.output;
-    for (const char* line : c.summary) EXPECT_TRUE(Has(r.output, line)) << c.what << ": " << line << "\n" << r.output;
+    for (const char* line : c.summary) EXPECT_TRUE(r.Has(line)) << c.what << ": " << line << "\n" << r.output;
   }
 }
 

@@ -12,11 +12,11 @@
 
 #include "child_process.h"
 #include "fault_messages.h"
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "link_pattern.h"
-#include "rewire_device.h"
+#include "device/device_role.h"
 #include "rewire_settings_guard.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
 #include "test_paths.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "device_double.h"
 #include "fault_messages.h"
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "rewire_settings_guard.h"
 #include "test_pattern.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 
 namespace faults {
 

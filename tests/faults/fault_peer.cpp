@@ -18,9 +18,9 @@
 #include <windows.h>
 #include <string.h>
 
-#include "link_messages.h"
+#include "interface/link_messages.h"
 #include "rewire_api.h"
-#include "shared_block.h"
+#include "interface/block_owner.h"
 
 #include "fault_messages.h"
 
@@ -30,23 +30,13 @@ volatile LONG g_stop = 0;
 
 // Answers each new request number in the block with kind 1.
 DWORD WINAPI Answerer(void*) {
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, kx::kBlockName);
-  HANDLE deviceEvent = OpenEventW(EVENT_ALL_ACCESS, FALSE, kx::kDeviceEventName);
-  if (!mapping || !deviceEvent) return 1;
-  auto* view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096));
-  if (!view) return 1;
+  kx::SharedBlock block;
+  if (!block.Open(kx::kBlockName, 0) || !block.OpenEvents(kx::kLinkNames)) return 1;
   while (!g_stop) {
-    const LONG request = InterlockedCompareExchange(kx::BlockWord(view, kx::kRequestNumberOffset), 0, 0);
-    if (request != InterlockedCompareExchange(kx::BlockWord(view, kx::kAnswerNumberOffset), 0, 0)) {
-      InterlockedExchange(kx::BlockWord(view, kx::kAnswerKindOffset), kx::ANSWER_NO_AUDIO);
-      InterlockedExchange(kx::BlockWord(view, kx::kAnswerNumberOffset), request);
-      SetEvent(deviceEvent);
-    }
+    const uint32_t request = block.RequestNumber();
+    if (request != block.AnswerNumber()) block.PublishAnswer(request, kx::ANSWER_NO_AUDIO);
     Sleep(0);
   }
-  UnmapViewOfFile(view);
-  CloseHandle(mapping);
-  CloseHandle(deviceEvent);
   return 0;
 }
 

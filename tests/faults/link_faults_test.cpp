@@ -14,9 +14,10 @@
 #include "child_process.h"
 #include "device_double.h"
 #include "rewire_api.h"
-#include "rewire_device.h"
+#include "device/device_role.h"
 #include "rewire_settings_guard.h"
-#include "shared_block.h"
+#include "interface/shared_block.h"
+#include "mixer_run.h"
 #include "test_paths.h"
 #include "test_pattern.h"
 
@@ -154,12 +155,16 @@ class Mixer {
     return false;
   }
   // One stopped cycle at quarter k, every channel requested.
-  uint32_t Cycle(int k) {
+  uint32_t Cycle(int k) { return Drive(k * kQuarter, 0, 150000, k * quarterFrames); }
+  // One cycle at `position` (mixer ticks) in play mode `mode`, every channel
+  // requested; `start` is the frame its audio must begin at.
+  uint32_t Drive(int32_t position, uint32_t mode, uint32_t tempo, int64_t start) {
     CycleInputRecord in{};
     in.size = sizeof in;
-    in.songPosition = k * kQuarter;
+    in.songPosition = position;
+    in.playMode = mode;
     in.framesToRender = frames;
-    in.tempo = 150000;
+    in.tempo = tempo;
     in.signature1 = in.signature2 = 4;
     for (int c = 0; c < kChannels; ++c) {
       std::fill(buffers[c].begin(), buffers[c].end(), kUntouched);
@@ -170,7 +175,8 @@ class Mixer {
     CycleOutputRecord out{56, {20, 24, 0, 8, events}, {}};
     RWDEFDriveAudio(&in, &out);
     RWDEFIdle();
-    position_ = k;
+    position_ = position;
+    start_ = start;
     return out.servedBits[0];
   }
   // Every channel of the last cycle holds the workstation's pattern at the
@@ -178,10 +184,10 @@ class Mixer {
   ::testing::AssertionResult BitExact() const {
     for (int c = 0; c < kChannels; ++c)
       for (uint32_t i = 0; i < kRoom; ++i) {
-        const float want = i < frames ? tarn::PatternSample(c, position_ * quarterFrames + i) : kUntouched;
+        const float want = i < frames ? tarn::PatternSample(c, start_ + i) : kUntouched;
         if (buffers[c][i] != want)
-          return ::testing::AssertionFailure() << "channel " << c << " frame " << i << " of cycle " << position_
-                                               << ": " << buffers[c][i] << ", want " << want;
+          return ::testing::AssertionFailure() << "channel " << c << " frame " << i << " of the cycle at "
+                                               << position_ << ": " << buffers[c][i] << ", want " << want;
       }
     return ::testing::AssertionSuccess();
   }
@@ -216,7 +222,8 @@ class Mixer {
   }
 
  private:
-  int position_ = 0;
+  int32_t position_ = 0;
+  int64_t start_ = 0;
 };
 
 class LinkFaults : public ::testing::Test {
@@ -311,15 +318,72 @@ TEST_F(LinkFaults, OneAnswerLaterThanTheTimeOutLosesExactlyThatCycle) {
   ExpectNothingLeft();
 }
 
+// Stalls of one, two and three time-outs, each twice, while the mixer plays
+// and while it is stopped. The device gives up on the stalled request and the
+// ones after it until the workstation answers again; the workstation renders
+// only the newest request of what piled up. From the first answered cycle
+// after every gap on, each cycle's audio starts at that cycle's own song
+// position: the timeline does not stay behind by the skipped requests.
+TEST_F(LinkFaults, AfterStallsOfOneTwoAndThreeTimeOutsEveryCycleIsTheMixersOwn) {
+  ASSERT_TRUE(mixer_.Open());
+  // 400 frames at 48000 Hz and 120 bpm are exactly 256 ticks: the frame of
+  // a cycle's song position and the frames counted since the start agree.
+  mixer_.SetFormat(48000, 400);
+  constexpr int32_t kTicksPerCycle = 256;
+  constexpr uint32_t kTempo = 120000;
+  auto frameOf = [](int32_t ticks) { return int64_t(ticks) * 400 / kTicksPerCycle; };
+  // Stalls by the workstation's rendered cycles: six while playing, six
+  // after the test has stopped (it stops once it saw the first six gaps).
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 180000 -script stall:2300@40,stall:4300@80,stall:6300@120,stall:2300@160,"
+                            L"stall:4300@200,stall:6300@240,stall:2300@360,stall:4300@400,stall:6300@440,"
+                            L"stall:2300@480,stall:4300@520,stall:6300@560",
+                            &workstation_));
+  const int first = mixer_.UntilRendering(0);
+  ASSERT_GE(first, 0) << "the workstation never rendered";
+  const std::vector<int> wanted = {1, 2, 3, 1, 2, 3};
+  std::vector<int> playingGaps, stoppedGaps;
+  int32_t position = (first + 1) * kQuarter;
+  int lostRun = 0, cycle = 0;
+  for (; cycle < 1200 && stoppedGaps.size() < wanted.size(); ++cycle) {
+    const bool playing = playingGaps.size() < wanted.size();
+    const uint32_t mode = !playing ? 0 : cycle == 0 ? 2 : 1;
+    const uint32_t served = mixer_.Drive(position, mode, kTempo, frameOf(position));
+    if (served == 0) {
+      ++lostRun;
+      EXPECT_FALSE(ReadLinkWords().Answered()) << "an unserved cycle that was not a time-out";
+    } else {
+      if (lostRun) (playing ? playingGaps : stoppedGaps).push_back(lostRun);
+      lostRun = 0;
+      ASSERT_EQ(0x3FFu, served);
+      ASSERT_TRUE(mixer_.BitExact()) << (playing ? "playing" : "stopped") << ", after "
+                                     << playingGaps.size() + stoppedGaps.size() << " gaps";
+    }
+    position += kTicksPerCycle;
+  }
+  EXPECT_EQ(wanted, playingGaps) << "cycles lost to each stall while playing";
+  EXPECT_EQ(wanted, stoppedGaps) << "cycles lost to each stall while stopped";
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(0x3FFu, mixer_.Drive(position, 0, kTempo, frameOf(position)));
+    ASSERT_TRUE(mixer_.BitExact());
+    position += kTicksPerCycle;
+  }
+  mixer_.Quit(position / kQuarter + 1);
+  EXPECT_EQ(0u, workstation_.Wait(30000));
+  RWDEFCloseDevice();
+  ExpectNothingLeft();
+}
+
 TEST_F(LinkFaults, TheDeviceClosedUnderAStreamingDriverLetsTheWorkstationShutDown) {
   ASSERT_TRUE(mixer_.Open());
-  // The workstation gives up waiting for a quit after 8 s and shuts down
-  // in order; its driver must not hang on a link whose device is gone.
-  ASSERT_TRUE(mixer_.Launch(L"-timeout 8000", &workstation_));
+  // The driver learns that the port is gone, lets go of the block and the
+  // events and tells the workstation as of a quit request: it shuts down in
+  // order (exit 0) long before its own time-out, and its driver does not
+  // hang on a link whose device is gone.
+  ASSERT_TRUE(mixer_.Launch(L"-timeout 120000", &workstation_));
   int k = mixer_.UntilRendering(0);
   ASSERT_GE(k, 0);
   RWDEFCloseDevice();
-  EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
+  EXPECT_EQ(0u, workstation_.Wait(30000)) << "halted, closed and released as on a quit request";
   workstation_.Release();
   ExpectNothingLeft();
 
@@ -382,15 +446,16 @@ TEST_F(LinkFaults, AFormatWithoutABlockLeavesTheDriverRenderingNothingUntilTheNe
   ExpectNothingLeft();
 }
 
-// rwmixer.exe as the mixer that dies: the test only watches the block. The
-// next mixer streams while the dead one's workstation still runs (it holds
-// the block and events of the same names until it gives up waiting for a
-// quit and shuts down).
-TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorkstationThatShutsDown) {
+// rwmixer.exe as the mixer that dies. The orphaned workstation learns from
+// its transport thread that the port is gone: it lets go of the block and
+// the events at once and quits as on the mixer's quit request. The next
+// mixer then opens the device with a larger buffer (a block that an orphan
+// still held could not grow) and every sample is verified.
+TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorkstationThatQuits) {
   kxtest::ChildProcess mixer;
   const std::wstring rwmixer = kxtest::OutDir() + L"\\rwmixer.exe";
   ASSERT_TRUE(mixer.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 100000000 -workstation \"" +
-                                       WorkstationOptions(L"-timeout 20000") + L"\""));
+                                       WorkstationOptions(L"-timeout 120000") + L"\""));
   // Streaming once the driver has answered a few hundred requests.
   bool streaming = false;
   for (int i = 0; i < 3000 && !streaming && mixer.Wait(0) == ~0u; ++i) {
@@ -403,20 +468,18 @@ TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorksta
   ASSERT_TRUE(workstation_.Open(ws[0]));
   mixer.Kill();
 
-  // The next mixer loads the device again and every sample is verified,
-  // with no time-out: the orphaned driver takes none of its wake-ups and
-  // answers none of its requests.
-  kxtest::ChildProcess next;
-  ASSERT_TRUE(next.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 300 -workstation \"" +
-                                      WorkstationOptions(L"-timeout 60000") + L"\""));
-  EXPECT_EQ(0u, next.Wait(120000)) << "rwmixer's exit status";
-  // The next mixer needs a few seconds; one whose cycles the orphan held
-  // up (each stolen wake-up costs the time-out) is still running when the
-  // orphan gives up after 20 s.
-  EXPECT_EQ(~0u, workstation_.Wait(0)) << "the next mixer was held up until the orphaned workstation ended";
-  EXPECT_EQ(3u, workstation_.Wait(30000)) << "halted, closed and released after its own time-out";
+  // Long before its own time-out of 120 s: a clean quit, and nothing of
+  // the dead device's names left.
+  EXPECT_EQ(0u, workstation_.Wait(60000)) << "the orphaned workstation did not quit as on a quit request";
   workstation_.Release();
-  EXPECT_FALSE(NamedObjectsExist());
+  EXPECT_FALSE(NamedObjectsExist()) << "the block or an event outlived the orphaned workstation";
+
+  const kxtest::MixerRun next = kxtest::RunMixer(L"-frames 8192 -free -cycles 200 -script play@5 -workstation \"" +
+                                                 WorkstationOptions(L"-timeout 60000") + L"\"");
+  RecordProperty("next_mixer", next.output);
+  EXPECT_EQ(0, next.exitCode) << next.output;
+  EXPECT_TRUE(next.Has("8192 frames")) << next.output;
+  EXPECT_TRUE(next.Has("every sample verified")) << next.output;
   EXPECT_TRUE(SignatureFree());
 }
 

@@ -9,9 +9,9 @@
 
 #include "child_process.h"
 #include "device_double.h"
-#include "driver_interfaces.h"
+#include "interface/driver_interfaces.h"
 #include "kx.h"
-#include "rewire_records.h"
+#include "interface/rewire_records.h"
 #include "rewire_settings_guard.h"
 #include "test_paths.h"
 

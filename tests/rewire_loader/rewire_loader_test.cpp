@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include "rewire_library.h"
+#include "library/rewire_library.h"
 #include "test_paths.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "config_page.h"
-#include "driver_objects.h"
-#include "kernel_start.h"
+#include "driver/config_page.h"
+#include "driver/driver_objects.h"
+#include "inat/kernel_start.h"
 #include "kx.h"
-#include "lang_record.h"
+#include "lang/lang_record.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "config_dialog.h"
-#include "config_page.h"
-#include "driver_objects.h"
-#include "kernel_start.h"
+#include "driver/config_page.h"
+#include "driver/driver_objects.h"
+#include "inat/kernel_start.h"
 #include "kx.h"
-#include "lang_record.h"
+#include "lang/lang_record.h"
 
 namespace {
 
