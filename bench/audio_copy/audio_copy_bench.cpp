@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/format_copy_kernels.h"
-#include "cpu_support.h"
+#include "sysinfo/cpu_support.h"
 
 namespace ka = kx::audio;
 

@@ -1,6 +1,6 @@
 // Exports: buffer and channel operations.
 #include "buffer_operations.h"
-#include "cpu_support.h"
+#include "sysinfo/cpu_support.h"
 #include "format_boundary.h"
 
 namespace ka = kx::audio;

@@ -17,13 +17,12 @@
 
 #include <type_traits>
 
+#include "kx.h"
 #include "copy_groups_sse2.h"
 #include "format_copy_kernels.h"
 
 namespace kx::audio {
 namespace {
-
-constexpr uint32_t kSse2Flag = 0x40;
 
 // Runs of at least this many samples are written with non-temporal stores
 // (they would only evict the cache); shorter ones stay cache-resident for
@@ -449,7 +448,7 @@ FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSu
   const MarkedPair* m = FindMarked(dstType, srcType);
   if (!m) return PlainFormatCopy(dstType, srcType);
   if (dstType == kFloat64 && srcType == kPcm16)
-    return (cpuSupport & kSse2Flag) ? m->sse2 : PlainFormatCopy(dstType, srcType);
+    return (cpuSupport & KXCPU_SSE2) ? m->sse2 : PlainFormatCopy(dstType, srcType);
   uint32_t cls = cpuSupport & 0x0F;
   if (cls > 6) cls = 6;
   if (m->sse2From && cls >= m->sse2From) return m->sse2;

@@ -1,5 +1,5 @@
 // Exports: the format-copy family.
-#include "cpu_support.h"
+#include "sysinfo/cpu_support.h"
 #include "format_boundary.h"
 #include "format_copy_kernels.h"
 

@@ -6,13 +6,12 @@
 
 #include <cstring>
 
+#include "kx.h"
 #include "buffer_operations.h"
 #include "sample_layout.h"
 
 namespace kx::audio {
 namespace {
-
-constexpr uint32_t kMmx = 0x10, kSse = 0x20;
 
 // An MMX quadword at any address, moved with movq (a byte copy would go
 // through the floating-point stack, which MMX code shares).
@@ -102,11 +101,11 @@ enum class Loop { kPlain, kMmx, kSse };
 // all three buffers are aligned, else MMX; the unpacked 24-bit type and
 // processors without the extensions use the plain loop.
 Loop LoopFor(uint32_t type, uint32_t cpu, const void* a, const void* b, const void* c) {
-  if (type == kPcm32) return (cpu & kMmx) ? Loop::kMmx : Loop::kPlain;
+  if (type == kPcm32) return (cpu & KXCPU_MMX) ? Loop::kMmx : Loop::kPlain;
   if (type != kFloat32) return Loop::kPlain;
   const bool aligned = Aligned16(a, b, c);
-  if (aligned && (cpu & kSse)) return Loop::kSse;
-  if (!aligned && (cpu & kMmx)) return Loop::kMmx;
+  if (aligned && (cpu & KXCPU_SSE)) return Loop::kSse;
+  if (!aligned && (cpu & KXCPU_MMX)) return Loop::kMmx;
   return Loop::kPlain;
 }
 

@@ -29,7 +29,6 @@
 #define KXAPI WINAPI
 #define KXAPIV __cdecl
 
-#include "kx/kx_types.h"
 #include "kx/kx_lang.h"
 #include "kx/kx_printf.h"
 #include "kx/kx_list.h"

@@ -3,11 +3,11 @@
 #include <cwchar>
 
 #include "kx.h"
-#include "lang_record.h"
-#include "printf.h"
+#include "lang/lang_record.h"
+#include "printf/printf.h"
 #include "text_ids.h"
 #include "time/float_convert.h"
-#include "time/number_text.h"
+#include "time/pure/number_text.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ const WCHAR* InRing(const WCHAR* number, size_t n, const WCHAR* label) {
   size_t need = n + label_len > kMaxChars ? kMaxChars : n + label_len;
   WCHAR* slice = KxGetTempStringBuffer(lang, int(need));
   if (!slice) return kx::KernelString(IDS_KX_LABEL_ERROR);
-  size_t k = kx::num::CopyBounded(slice, need + 1, number, n);
-  kx::num::CopyBounded(slice + k, need + 1 - k, label ? label : L"", label_len);
+  size_t k = kx::CopyBounded(slice, need + 1, number, n);
+  kx::CopyBounded(slice + k, need + 1 - k, label ? label : L"", label_len);
   return slice;
 }
 

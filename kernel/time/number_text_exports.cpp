@@ -1,11 +1,11 @@
 // Exported number text: writers, locale formatters, readers and helpers.
 #include <cwchar>
 
-#include "inat.h"
+#include "inat/inat.h"
 #include "kx.h"
 #include "time/number_format.h"
-#include "time/number_layout.h"
-#include "time/number_text.h"
+#include "time/pure/number_layout.h"
+#include "time/pure/number_text.h"
 
 namespace kx {
 

@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cwchar>
 
-#include "inat.h"
+#include "inat/inat.h"
 #include "kx.h"
-#include "printf.h"
+#include "printf/printf.h"
 #include "time/float_convert.h"
-#include "time/number_text.h"
-#include "time/smpte.h"
-#include "time/text_fields.h"
-#include "time/time_text.h"
+#include "time/pure/number_text.h"
+#include "time/pure/smpte.h"
+#include "time/pure/text_fields.h"
+#include "time/pure/time_text.h"
 
 namespace {
 

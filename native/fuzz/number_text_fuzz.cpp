@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "fuzz_input.h"
-#include "time/number_layout.h"
-#include "time/number_text.h"
+#include "time/pure/number_layout.h"
+#include "time/pure/number_text.h"
 
 namespace num = kx::num;
 using kxfuzz::TakeText;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   num::PrepareName(text.get(), dest.get(), size_arg);
   n = num::FixNameForMenu(dest.get(), text.get(), size_arg);
   KX_FUZZ_CHECK(size_arg <= 0 ? n == 0 : n < size_t(size_arg));
-  n = num::CopyBounded(dest.get(), size_arg > 0 ? size_t(size_arg) : 0, text.get(), text.length);
+  n = kx::CopyBounded(dest.get(), size_arg > 0 ? size_t(size_arg) : 0, text.get(), text.length);
   KX_FUZZ_CHECK(n <= text.length);
   return 0;
 }

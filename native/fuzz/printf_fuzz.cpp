@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "fuzz_input.h"
-#include "printf_core.h"
-#include "time/number_layout.h"
+#include "printf/pure/printf_core.h"
+#include "time/pure/number_layout.h"
 
 namespace fmt = kx::fmt;
 

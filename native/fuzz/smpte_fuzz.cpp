@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "fuzz_input.h"
-#include "time/smpte.h"
+#include "time/pure/smpte.h"
 
 namespace sm = kx::smpte;
 

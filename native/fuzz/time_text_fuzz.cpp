@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "fuzz_input.h"
-#include "time/number_layout.h"
-#include "time/number_text.h"
-#include "time/text_fields.h"
-#include "time/time_text.h"
+#include "time/pure/number_layout.h"
+#include "time/pure/number_text.h"
+#include "time/pure/text_fields.h"
+#include "time/pure/time_text.h"
 
 namespace tt = kx::timetext;
 

@@ -4,33 +4,16 @@
 // the identification instruction's bits alone give the same word.
 #include <cpuid.h>
 
-#include "cpu_support.h"
+#include "sysinfo/cpu_support.h"
 #include "kx.h"
 
 namespace kx {
 namespace {
 
-constexpr uint32_t kMmx = 0x0010, kSse = 0x0020, kSse2 = 0x0040, kCmov = 0x0100, kCmovFpu = 0x0200,
-                   kTsc = 0x0400, kSse3 = 0x1000;
-
 uint32_t Detect() {
-  uint32_t level = 0, flags = 0;
   unsigned a, b, c, d;
-  if (__get_cpuid(1, &a, &b, &c, &d)) {
-    if (d & (1u << 4)) flags |= kTsc;
-    if (d & bit_CMOV) {
-      flags |= kCmov;
-      if (d & 1u) { flags |= kCmovFpu; level = 3; }
-    }
-    if (d & bit_MMX) {
-      flags |= kMmx;
-      if (level == 3) level = 4;
-    }
-    if (d & bit_SSE) { flags |= kSse; level = 5; }
-    if (d & bit_SSE2) { flags |= kSse2; level = 6; }
-    if (c & bit_SSE3) flags |= kSse3;
-  }
-  return level | flags;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return 0;
+  return SupportWord(0, d, c, [](uint32_t) { return true; });
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "list_algorithms.h"
+#include "list/list_algorithms.h"
 
 namespace la = kx::listalgo;
 

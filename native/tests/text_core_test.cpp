@@ -7,11 +7,11 @@
 #include <cstdarg>
 #include <string>
 
-#include "printf_core.h"
-#include "time/number_layout.h"
-#include "time/number_text.h"
-#include "time/text_fields.h"
-#include "time/time_text.h"
+#include "printf/pure/printf_core.h"
+#include "time/pure/number_layout.h"
+#include "time/pure/number_text.h"
+#include "time/pure/text_fields.h"
+#include "time/pure/time_text.h"
 
 namespace num = kx::num;
 namespace fmt = kx::fmt;
@@ -192,7 +192,7 @@ TEST(TimeTextCore, TickSplitIsAFloorAtEveryTickCount) {
 namespace {
 
 size_t CopyNumber(const wchar_t* number, size_t length, wchar_t* out, size_t capacity, kx::NumberStyle, int) {
-  return num::CopyBounded(out, capacity, number, length);
+  return kx::CopyBounded(out, capacity, number, length);
 }
 bool Token(const wchar_t* name, size_t length, fmt::Output& out) {
   if (std::wstring(name, length) != L"Name") return false;

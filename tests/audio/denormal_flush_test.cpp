@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <xmmintrin.h>
 
-#include "cpu_support.h"
+#include "sysinfo/cpu_support.h"
 
 namespace {
 

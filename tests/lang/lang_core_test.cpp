@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include "lang_record.h"
+#include "lang/lang_record.h"
 #include "lang_test_ids.h"
-#include "string_block.h"
+#include "lang/string_block.h"
 
 namespace {
 

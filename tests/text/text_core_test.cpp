@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "inat.h"
-#include "printf.h"
-#include "time/text_fields.h"
+#include "inat/inat.h"
+#include "printf/printf.h"
+#include "time/pure/text_fields.h"
 
 namespace {
 

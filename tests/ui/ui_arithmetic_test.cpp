@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "colour.h"
-#include "msgbox.h"
-#include "sysinfo.h"
+#include "colour/colour.h"
+#include "msgbox/msgbox.h"
+#include "sysinfo/sysinfo.h"
 
 namespace {
 

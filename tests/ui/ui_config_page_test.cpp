@@ -11,9 +11,9 @@
 #include "config_dialog.h"
 #include "driver/config_page.h"
 #include "driver/driver_objects.h"
-#include "kernel_start.h"
+#include "inat/kernel_start.h"
 #include "kx.h"
-#include "lang_record.h"
+#include "lang/lang_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "help.h"
+#include "help/help.h"
 #include "kx.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kx.h"
-#include "monitor.h"
+#include "colour/monitor.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "device/channel_serve.h"
 #include "device/cycle_bounds.h"
 #include "device/device_settings.h"
-#include "lang_record.h"
+#include "lang/lang_record.h"
 #include "interface/link_messages.h"
 #include "device/panel_command_line.h"
 #include "library/rewire_library.h"
 #include "interface/block_owner.h"
 #include "interface/link_names.h"
-#include "win32_handles.h"
+#include "support/win32_handles.h"
 
 #include <new>
 

@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "device_string_ids.h"
-#include "lang_record.h"
-#include "win32_handles.h"
+#include "lang/lang_record.h"
+#include "support/win32_handles.h"
 
 namespace kx {
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wchar.h>
 
-#include "kernel_start.h"
+#include "inat/kernel_start.h"
 
 namespace kx {
 

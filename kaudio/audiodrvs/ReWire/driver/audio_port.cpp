@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "driver/driver_objects.h"
-#include "win32_handles.h"
+#include "support/win32_handles.h"
 
 namespace rwdrv {
 

@@ -17,7 +17,7 @@
 #include "config_dialog.h"
 #include "driver/driver_settings.h"
 #include "kx.h"
-#include "lang_record.h"
+#include "lang/lang_record.h"
 
 namespace rwdrv {
 

@@ -7,7 +7,7 @@
 #include "interface/link_messages.h"
 #include "interface/link_names.h"
 #include "library/rewire_status.h"
-#include "win32_handles.h"
+#include "support/win32_handles.h"
 
 namespace rwdrv {
 

@@ -6,9 +6,9 @@
 #include "device_string_ids.h"
 #include "device/device_settings.h"
 #include "kx.h"
-#include "kernel_start.h"
+#include "inat/kernel_start.h"
 #include "driver/driver_link.h"
-#include "win32_handles.h"
+#include "support/win32_handles.h"
 
 namespace rwdrv {
 

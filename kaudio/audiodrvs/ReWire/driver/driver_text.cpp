@@ -1,7 +1,7 @@
 // Texts of the host audio driver and the name copy its objects share.
 #include "driver/driver_objects.h"
 #include "kx.h"
-#include "lang_record.h"
+#include "lang/lang_record.h"
 
 namespace rwdrv {
 

@@ -2,11 +2,11 @@
 // workstation's questions for positions and latency.
 #include "driver/driver_objects.h"
 #include "device_string_ids.h"
-#include "multimedia.h"
+#include "support/multimedia.h"
 #include "driver/config_page.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
-#include "win32_handles.h"
+#include "support/win32_handles.h"
 
 #include <windows.h>
 

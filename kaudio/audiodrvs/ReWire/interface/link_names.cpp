@@ -2,7 +2,7 @@
 #include "interface/link_names.h"
 
 #include "device_string_ids.h"
-#include "lang_record.h"
+#include "lang/lang_record.h"
 
 namespace kx {
 

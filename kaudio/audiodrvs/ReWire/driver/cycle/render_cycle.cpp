@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driver/driver_objects.h"
-#include "multimedia.h"
+#include "support/multimedia.h"
 #include "driver/cycle/render_path.h"
 
 namespace rwdrv {

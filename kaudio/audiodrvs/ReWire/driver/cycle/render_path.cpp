@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "audio/sample_layout.h"
-#include "cpu_support.h"
+#include "sysinfo/cpu_support.h"
 #include "time/float_convert.h"
 
 namespace rwdrv {

@@ -4,7 +4,7 @@
 
 #include "driver/driver_link.h"
 #include "interface/link_messages.h"
-#include "win32_handles.h"
+#include "support/win32_handles.h"
 
 namespace rwdrv {
 
