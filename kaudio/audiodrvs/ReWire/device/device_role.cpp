@@ -385,14 +385,12 @@ extern "C" int32_t WINAPI RWDEFLaunchPanelApp(void) {
   STARTUPINFOW startup;
   memset(&startup, 0, sizeof(startup));
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process;
+  kx::UniqueProcessInformation process;
   if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                      &process))
+                      process.put()))
     return 1;
   InterlockedExchange(&d->panelLaunched, 1);
-  WaitForInputIdle(process.hProcess, 1000);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  WaitForInputIdle(process.get().hProcess, 1000);
   return 1;
 }
 
