@@ -20,6 +20,7 @@
 #include "library/rewire_library.h"
 #include "interface/block_owner.h"
 #include "interface/link_names.h"
+#include "support/ansi_text.h"
 #include "support/win32_handles.h"
 
 #include <new>
