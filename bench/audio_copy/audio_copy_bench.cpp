@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/format_copy_kernels.h"
+#include "bench_clock.h"
 #include "sysinfo/cpu_support.h"
 
 namespace ka = kx::audio;
@@ -50,13 +51,6 @@ const Case kCases[] = {
     {"FLOAT32 = FLOAT32 unity", ka::kFloat32, ka::kFloat32, 1.0f, 0},
     {"FLOAT32 = FLOAT32 gain 0.5", ka::kFloat32, ka::kFloat32, 0.5f, 0},
 };
-
-double Now() {
-  static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(freq.QuadPart);
-}
 
 // Best seconds per call of fn over rounds of repetitions (about 1 ms each
 // for the cache-resident buffer), best of many rounds, so that the other
@@ -97,7 +91,7 @@ int wmain() {
   uint8_t* src = Aligned(srcStore);
   uint8_t* dst = Aligned(dstStore);
   const uint32_t cpu = kx::CpuSupport();
-  std::printf("processor support word 0x%04X (class %u)\n", cpu, cpu & 0x0F);
+  std::printf("processor support word 0x%04X (class %u)\n", cpu, cpu & KXCPU_CLASS_MASK);
   std::printf("memcpy: of the larger side's bytes; target: best variant at %u samples\n\n", unsigned(kCacheResident));
   std::printf("%-28s %-6s %10s %12s %12s %9s\n", "pair", "impl", "samples", "Msamples/s", "memcpy MS/s", "x memcpy");
 
@@ -129,8 +123,8 @@ int wmain() {
       for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
         ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, v);
         if (!f) continue;
-        if (v == ka::Variant::kSse && !(cpu & 0x20)) continue;
-        if (v == ka::Variant::kSse2 && !(cpu & 0x40)) continue;
+        if (v == ka::Variant::kSse && !(cpu & KXCPU_SSE)) continue;
+        if (v == ka::Variant::kSse2 && !(cpu & KXCPU_SSE2)) continue;
         timed.push_back({v, Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); })});
       }
       copy = std::min(copy, floor());

@@ -19,17 +19,11 @@
 #include <cwchar>
 #include <vector>
 
+#include "bench_clock.h"
 #include "device/channel_serve.h"
-#include "driver/cycle/render_path.h"
+#include "driver/cycle/pure/render_path.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(freq.QuadPart);
-}
 
 // Best seconds per call over rounds of repetitions.
 template <class Fn>

@@ -56,7 +56,7 @@ struct Transport {
   void Advance(uint32_t frames, uint32_t rate) {
     jumped = false;
     if (!playing || rate == 0) return;
-    position += static_cast<double>(frames) * 15360.0 * (tempo * 0.001) / 60.0 / rate;
+    position += static_cast<double>(frames) * kMixerTicksPerQuarter * (tempo * 0.001) / 60.0 / rate;
     if (loopOn && loopEnd > loopStart && position >= loopEnd) position = loopStart + (position - loopEnd);
   }
 };

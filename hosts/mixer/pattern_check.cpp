@@ -1,6 +1,7 @@
 // The mixer's check of the served audio against the workstation's pattern.
 #include "pattern_check.h"
 
+#include "interface/link_constants.h"
 #include "test_pattern.h"
 
 namespace mixer {
@@ -40,7 +41,8 @@ bool AllSilent(float* const* buffers, const uint32_t* served, int channels, uint
 int64_t PatternChecker::FrameOfPosition(int32_t songPosition, uint32_t tempo, uint32_t rate) {
   const double bpm = static_cast<double>(tempo) * 0.001;
   if (bpm == 0.0) return 0;
-  const int64_t time = static_cast<int64_t>(static_cast<double>(songPosition) / 15360.0 / bpm * 600000000.0 + 0.5);
+  const int64_t time =
+      static_cast<int64_t>(static_cast<double>(songPosition) / kMixerTicksPerQuarter / bpm * 600000000.0 + 0.5);
   return static_cast<int64_t>(static_cast<double>(time) * 0.0000001 * rate + 0.5);
 }
 

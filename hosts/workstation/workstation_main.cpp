@@ -17,7 +17,7 @@
 #include "interface/driver_interfaces.h"
 #include "host_cli.h"
 #include "test_pattern.h"
-#include "driver/cycle/transport_info.h"
+#include "driver/cycle/pure/transport_info.h"
 #include "step_script.h"
 #include "workstation_options.h"
 
@@ -93,11 +93,11 @@ HRESULT CALLBACK OnNotify(void*, uint32_t code, uint32_t, uintptr_t arg4, uintpt
 
 int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintptr_t buffer, uintptr_t frames,
                           uintptr_t room, uintptr_t infoAddress) {
-  const uint32_t base = code & ~static_cast<uint32_t>(PORT_FIRST_IN_CYCLE_BIT);
+  const uint32_t base = code & ~static_cast<uint32_t>(PORT_FIRST_IN_CYCLE);
   if (base == PORT_OPEN) return 1;
-  if (base != PORT_RENDER_CODE) return 0;
+  if (base != PORT_RENDER) return 0;
   const int port = static_cast<int>(cookie);
-  if (code & PORT_FIRST_IN_CYCLE_BIT) {
+  if (code & PORT_FIRST_IN_CYCLE) {
     const LONG stall = InterlockedExchange(&g_ws.stallMs, 0);
     if (stall > 0) Sleep(static_cast<DWORD>(stall));
   }
@@ -111,7 +111,7 @@ int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintp
     out[2 * i + 1] = tarn::PatternSample(2 * port + 1, start + i);
   }
   g_ws.nextFrame[port] = start + n;
-  if (code & PORT_FIRST_IN_CYCLE_BIT) InterlockedIncrement(&g_ws.cycles);
+  if (code & PORT_FIRST_IN_CYCLE) InterlockedIncrement(&g_ws.cycles);
   if (port == 0)
     Log("render code=0x%x frames=%u room=%u size=%u sp=%lld pos=%lld wrapped=%u got=%d", code,
         static_cast<unsigned>(frames), static_cast<unsigned>(room), info ? info->size : 0,

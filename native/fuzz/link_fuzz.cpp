@@ -12,9 +12,9 @@
 #include "fuzz_input.h"
 #include "device/cycle_bounds.h"
 #include "interface/link_messages.h"
-#include "driver/cycle/render_path.h"
+#include "driver/cycle/pure/render_path.h"
 #include "interface/shared_block.h"
-#include "driver/cycle/transport_info.h"
+#include "driver/cycle/pure/transport_info.h"
 
 namespace {
 

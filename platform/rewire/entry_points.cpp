@@ -6,6 +6,7 @@
 #include "ports.h"
 #include "rewire_api.h"
 #include "library/rewire_library.h"
+#include "support/win32_handles.h"
 
 namespace {
 
@@ -15,28 +16,20 @@ const wchar_t kMixerRunningName[] = L"ReWireLibrary.MixerRunning";
 SRWLOCK g_stateLock = SRWLOCK_INIT;
 bool g_deviceOpen = false;
 bool g_panelOpen = false;
-HANDLE g_mixerRunning = nullptr;
-
-class StateLock {
- public:
-  StateLock() { AcquireSRWLockExclusive(&g_stateLock); }
-  ~StateLock() { ReleaseSRWLockExclusive(&g_stateLock); }
-  StateLock(const StateLock&) = delete;
-  StateLock& operator=(const StateLock&) = delete;
-};
+kx::UniqueKernelHandle g_mixerRunning;
 
 bool DeviceOpen() {
-  StateLock lock;
+  kx::SrwExclusiveLock lock(&g_stateLock);
   return g_deviceOpen;
 }
 bool PanelOpen() {
-  StateLock lock;
+  kx::SrwExclusiveLock lock(&g_stateLock);
   return g_panelOpen;
 }
 
 int32_t OpenSide(bool* open, int32_t interfaceVersion) {
   if (interfaceVersion / 1000000 != 1) return RW_ERR_BAD_PARAMETER;
-  StateLock lock;
+  kx::SrwExclusiveLock lock(&g_stateLock);
   if (*open) return RW_ERR_ALREADY_OPEN;
   *open = true;
   return RW_OK;
@@ -44,7 +37,7 @@ int32_t OpenSide(bool* open, int32_t interfaceVersion) {
 
 int32_t CloseSide(bool* open, rwlib::End end) {
   {
-    StateLock lock;
+    kx::SrwExclusiveLock lock(&g_stateLock);
     if (!*open) return RW_ERR_NOT_OPEN;
     *open = false;
   }
@@ -61,10 +54,7 @@ bool ValidText(const char* text) {
 }
 
 bool MixerRuns() {
-  HANDLE h = OpenEventW(SYNCHRONIZE, FALSE, kMixerRunningName);
-  if (!h) return false;
-  CloseHandle(h);
-  return true;
+  return kx::UniqueKernelHandle(OpenEventW(SYNCHRONIZE, FALSE, kMixerRunningName)).valid();
 }
 
 }  // namespace
@@ -165,19 +155,16 @@ RW_EXPORT int32_t RWAPI RWPUnregisterDeviceImp(const char* devicePath) {
 // ---- mixer side ----
 
 RW_EXPORT int32_t RWAPI RWXMixerStartImp(void) {
-  StateLock lock;
-  if (!g_mixerRunning) g_mixerRunning = CreateEventW(nullptr, TRUE, FALSE, kMixerRunningName);
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, REWIRE_REGISTRY_KEY, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) ==
-      ERROR_SUCCESS)
-    RegCloseKey(key);
+  kx::SrwExclusiveLock lock(&g_stateLock);
+  if (!g_mixerRunning) g_mixerRunning.reset(CreateEventW(nullptr, TRUE, FALSE, kMixerRunningName));
+  kx::UniqueRegKey key;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, REWIRE_REGISTRY_KEY, 0, nullptr, 0, KEY_READ, nullptr, key.put(), nullptr);
   return RW_OK;
 }
 
 RW_EXPORT int32_t RWAPI RWXMixerStopImp(void) {
-  StateLock lock;
-  if (g_mixerRunning) CloseHandle(g_mixerRunning);
-  g_mixerRunning = nullptr;
+  kx::SrwExclusiveLock lock(&g_stateLock);
+  g_mixerRunning.reset();
   return RW_OK;
 }
 

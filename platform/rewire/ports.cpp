@@ -13,6 +13,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <utility>
+
+#include "support/win32_handles.h"
+
 namespace rwlib {
 namespace {
 
@@ -86,22 +90,22 @@ bool ComputeLayout(uint32_t pipeCount, const uint32_t (*capacity)[2], PortLayout
 struct PortHandle {
   uint32_t value = 0;  // 0: free entry
   End end = End::Device;
-  HANDLE mapping = nullptr;
-  void* view = nullptr;
-  PortShared* shared = nullptr;
+  kx::UniqueKernelHandle mapping;
+  kx::UniqueView view;
+  PortShared* shared = nullptr;  // the start of the view
   uint32_t pipeCount = 0;
   RingView outgoing[kMaxPipes];  // rings this end produces into
   RingView incoming[kMaxPipes];  // rings this end consumes
   // Device end: its directory slot, and the panel process it last checked.
   int slot = -1;
   uint32_t serial = 0;
-  HANDLE panelProcess = nullptr;
+  kx::UniqueKernelHandle panelProcess;
   LONG panelProcessWord = 0;
   // Panel end: the generation of its own connection, and the device's
   // process with the tick of its last look (a device that dies destroys no
   // port, so its end is found gone through its process).
   LONG generation = 0;
-  HANDLE deviceProcess = nullptr;
+  kx::UniqueKernelHandle deviceProcess;
   volatile LONG deviceLookTick = 0;
   volatile LONG deviceDead = 0;
 };
@@ -114,28 +118,21 @@ SRWLOCK g_tableLock = SRWLOCK_INIT;
 PortHandle g_handles[kMaxHandles];
 uint32_t g_nextTag = 1;
 uint32_t g_nextSerial = 1;
-HANDLE g_directoryMapping = nullptr;
-Directory* g_directory = nullptr;
-HANDLE g_directoryLock = nullptr;
-
-class TableLock {
- public:
-  TableLock() { AcquireSRWLockExclusive(&g_tableLock); }
-  ~TableLock() { ReleaseSRWLockExclusive(&g_tableLock); }
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-};
+kx::UniqueKernelHandle g_directoryMapping;
+kx::UniqueView g_directoryView;
+Directory* g_directory = nullptr;  // the directory view
+kx::UniqueKernelHandle g_directoryLock;
 
 // Holds the directory mutex; `held()` is false when it could not be had.
 class DirectoryLock {
  public:
   DirectoryLock() {
     if (!g_directoryLock) return;
-    DWORD r = WaitForSingleObject(g_directoryLock, kDirectoryWaitMs);
+    DWORD r = WaitForSingleObject(g_directoryLock.get(), kDirectoryWaitMs);
     held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
   }
   ~DirectoryLock() {
-    if (held_) ReleaseMutex(g_directoryLock);
+    if (held_) ReleaseMutex(g_directoryLock.get());
   }
   bool held() const { return held_; }
   DirectoryLock(const DirectoryLock&) = delete;
@@ -148,18 +145,16 @@ class DirectoryLock {
 // Maps the directory and opens its mutex once per process (table lock held).
 bool AttachDirectory() {
   if (g_directory) return true;
-  if (!g_directoryLock) g_directoryLock = CreateMutexW(nullptr, FALSE, kDirectoryLockName);
+  if (!g_directoryLock) g_directoryLock.reset(CreateMutexW(nullptr, FALSE, kDirectoryLockName));
   if (!g_directoryLock) return false;
-  HANDLE mapping =
-      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Directory), kDirectoryName);
+  kx::UniqueKernelHandle mapping(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Directory), kDirectoryName));
   if (!mapping) return false;
-  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Directory));
-  if (!view) {
-    CloseHandle(mapping);
-    return false;
-  }
-  g_directoryMapping = mapping;
-  g_directory = static_cast<Directory*>(view);
+  kx::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Directory)));
+  if (!view) return false;
+  g_directoryMapping = std::move(mapping);
+  g_directoryView = std::move(view);
+  g_directory = static_cast<Directory*>(g_directoryView.get());
   return true;
 }
 
@@ -174,28 +169,23 @@ ProcessIdentity CurrentProcess() {
 
 // Opens the process `id` names; null when it no longer runs (or the pid now
 // names another process). *unknown is set when it cannot be told.
-HANDLE OpenIdentifiedProcess(const ProcessIdentity& id, bool* unknown) {
+kx::UniqueKernelHandle OpenIdentifiedProcess(const ProcessIdentity& id, bool* unknown) {
   *unknown = false;
-  HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id.pid);
+  kx::UniqueKernelHandle h(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id.pid));
   if (!h) {
     *unknown = GetLastError() == ERROR_ACCESS_DENIED;
-    return nullptr;
+    return h;
   }
   FILETIME created, exited, kernel, user;
-  bool same = GetProcessTimes(h, &created, &exited, &kernel, &user) && FileTimeValue(created) == id.start;
-  if (!same || WaitForSingleObject(h, 0) != WAIT_TIMEOUT) {
-    CloseHandle(h);
-    return nullptr;
-  }
+  bool same = GetProcessTimes(h.get(), &created, &exited, &kernel, &user) && FileTimeValue(created) == id.start;
+  if (!same || WaitForSingleObject(h.get(), 0) != WAIT_TIMEOUT) h.reset();
   return h;
 }
 
 bool ProcessRuns(const ProcessIdentity& id) {
   if (id.pid == GetCurrentProcessId()) return true;
   bool unknown = false;
-  HANDLE h = OpenIdentifiedProcess(id, &unknown);
-  if (h) CloseHandle(h);
-  return h != nullptr || unknown;
+  return OpenIdentifiedProcess(id, &unknown).valid() || unknown;
 }
 
 PortHandle* FindHandle(uint32_t value, End end) {
@@ -218,13 +208,8 @@ PortHandle* FreeEntry() {
   return nullptr;
 }
 
-void ReleaseEntry(PortHandle* h) {
-  if (h->panelProcess) CloseHandle(h->panelProcess);
-  if (h->deviceProcess) CloseHandle(h->deviceProcess);
-  if (h->view) UnmapViewOfFile(h->view);
-  if (h->mapping) CloseHandle(h->mapping);
-  *h = PortHandle{};
-}
+// Frees an entry: its owners close the processes, the view and the mapping.
+void ReleaseEntry(PortHandle* h) { *h = PortHandle{}; }
 
 void PortName(uint32_t pid, uint32_t serial, wchar_t* name, size_t size) {
   _snwprintf(name, size, L"ReWireLibrary.Port.%08X.%08X", pid, serial);
@@ -241,7 +226,7 @@ bool BindRings(PortHandle* h, uint32_t viewBytes) {
   memcpy(caps, s->capacity, sizeof(caps));
   PortLayout layout;
   if (!ComputeLayout(pipes, caps, &layout) || layout.total > viewBytes || layout.total != s->totalBytes) return false;
-  auto* base = static_cast<uint8_t*>(h->view);
+  auto* base = static_cast<uint8_t*>(h->view.get());
   auto* controls = reinterpret_cast<RingControl*>(base + kControlsOffset);
   const int out = h->end == End::Device ? 0 : 1;  // device produces toward the panel
   for (uint32_t p = 0; p < pipes; ++p) {
@@ -292,18 +277,16 @@ void DestroyEntry(PortHandle* h) {
 void RetirePort(const DirectorySlot& slot) {
   wchar_t name[64];
   PortName(slot.device.pid, slot.serial, name, 64);
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name);
+  kx::UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name));
   if (!mapping) return;  // no panel held it: the port is gone already
-  if (auto* s = static_cast<PortShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(PortShared)))) {
-    if (s->magic == kPortMagic) InterlockedExchange(&s->deviceAlive, 0);
-    UnmapViewOfFile(s);
-  }
-  CloseHandle(mapping);
+  kx::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(PortShared)));
+  auto* s = static_cast<PortShared*>(view.get());
+  if (s && s->magic == kPortMagic) InterlockedExchange(&s->deviceAlive, 0);
 }
 
 // Runs op on the entry of a handle of the given end under the table lock.
 int32_t OnEntry(uint32_t handle, End end, void (*op)(PortHandle*)) {
-  TableLock table;
+  kx::SrwExclusiveLock table(&g_tableLock);
   PortHandle* h = FindHandle(handle, end);
   if (!h) return RW_ERR_BAD_HANDLE;
   op(h);
@@ -336,7 +319,7 @@ int32_t CreatePort(const char* signature, int32_t pipeCount, const PipeRecord* p
   PortLayout layout;
   if (!ComputeLayout(uint32_t(pipeCount), caps, &layout)) return RW_ERR_BAD_PARAMETER;
 
-  TableLock table;
+  kx::SrwExclusiveLock table(&g_tableLock);
   if (!AttachDirectory()) return RW_ERR_NO_MEMORY;
   DirectoryLock lock;
   if (!lock.held()) return RW_ERR_NO_MEMORY;
@@ -359,17 +342,16 @@ int32_t CreatePort(const char* signature, int32_t pipeCount, const PipeRecord* p
   h->serial = g_nextSerial++;
   wchar_t name[64];
   PortName(me.pid, h->serial, name, 64);
-  h->mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout.total, name);
-  if (h->mapping && GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(h->mapping);
-    h->mapping = nullptr;
-  }
-  if (h->mapping) h->view = MapViewOfFile(h->mapping, FILE_MAP_ALL_ACCESS, 0, 0, layout.total);
+  kx::UniqueKernelHandle mapping(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout.total, name));
+  if (mapping && GetLastError() == ERROR_ALREADY_EXISTS) mapping.reset();
+  h->mapping = std::move(mapping);
+  if (h->mapping) h->view.reset(MapViewOfFile(h->mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, layout.total));
   if (!h->view) {
     ReleaseEntry(h);
     return RW_ERR_NO_MEMORY;
   }
-  auto* s = static_cast<PortShared*>(h->view);
+  auto* s = static_cast<PortShared*>(h->view.get());
   s->magic = kPortMagic;
   s->totalBytes = layout.total;
   s->pipeCount = uint32_t(pipeCount);
@@ -397,7 +379,7 @@ int32_t CreatePort(const char* signature, int32_t pipeCount, const PipeRecord* p
 int32_t DestroyPort(uint32_t handle) { return OnEntry(handle, End::Device, DestroyEntry); }
 
 int32_t DeviceCheckConnection(uint32_t handle) {
-  TableLock table;
+  kx::SrwExclusiveLock table(&g_tableLock);
   PortHandle* h = FindHandle(handle, End::Device);
   if (!h) return RW_ERR_BAD_HANDLE;
   PortShared* s = h->shared;
@@ -405,10 +387,7 @@ int32_t DeviceCheckConnection(uint32_t handle) {
   if (StateOf(word) == kNeverConnected) return RW_NOT_CONNECTED;
   if (StateOf(word) != kConnected) return RW_PANEL_GONE;
   if (s->panel.pid == GetCurrentProcessId()) return RW_PANEL_CONNECTED;
-  if (h->panelProcess && h->panelProcessWord != word) {
-    CloseHandle(h->panelProcess);
-    h->panelProcess = nullptr;
-  }
+  if (h->panelProcess && h->panelProcessWord != word) h->panelProcess.reset();
   bool dead = false;
   if (!h->panelProcess) {
     ProcessIdentity panel = s->panel;
@@ -418,7 +397,7 @@ int32_t DeviceCheckConnection(uint32_t handle) {
     h->panelProcessWord = word;
     dead = !h->panelProcess && !unknown;
   } else {
-    dead = WaitForSingleObject(h->panelProcess, 0) != WAIT_TIMEOUT;
+    dead = WaitForSingleObject(h->panelProcess.get(), 0) != WAIT_TIMEOUT;
   }
   if (!dead) return RW_PANEL_CONNECTED;
   InterlockedCompareExchange(&s->panelWord, PanelWord(GenerationOf(word), kGone), word);
@@ -426,7 +405,7 @@ int32_t DeviceCheckConnection(uint32_t handle) {
 }
 
 bool AnyPanelConnected() {
-  TableLock table;
+  kx::SrwExclusiveLock table(&g_tableLock);
   for (auto& h : g_handles)
     if (h.value && h.end == End::Device && StateOf(AtomicRead(&h.shared->panelWord)) == kConnected) return true;
   return false;
@@ -436,7 +415,7 @@ int32_t ConnectPort(const char* signature, uint32_t* handle) {
   if (!handle) return RW_ERR_BAD_PARAMETER;
   *handle = 0;
   if (!ValidSignature(signature)) return RW_ERR_BAD_PARAMETER;
-  TableLock table;
+  kx::SrwExclusiveLock table(&g_tableLock);
   if (!AttachDirectory()) return RW_ERR_NO_MEMORY;
   DirectoryLock lock;
   if (!lock.held()) return RW_ERR_NO_MEMORY;
@@ -453,16 +432,16 @@ int32_t ConnectPort(const char* signature, uint32_t* handle) {
   h->end = End::Panel;
   wchar_t name[64];
   PortName(d.device.pid, d.serial, name, 64);
-  h->mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name);
-  if (h->mapping) h->view = MapViewOfFile(h->mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  h->mapping.reset(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name));
+  if (h->mapping) h->view.reset(MapViewOfFile(h->mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
   if (!h->view) {
     ReleaseEntry(h);
     return RW_ERR_NO_SUCH_PORT;
   }
-  h->shared = static_cast<PortShared*>(h->view);
+  h->shared = static_cast<PortShared*>(h->view.get());
   PortShared* s = h->shared;
-  if (ViewBytes(h->view) < sizeof(PortShared) || s->magic != kPortMagic || !AtomicRead(&s->deviceAlive) ||
-      !BindRings(h, ViewBytes(h->view))) {
+  if (ViewBytes(h->view.get()) < sizeof(PortShared) || s->magic != kPortMagic || !AtomicRead(&s->deviceAlive) ||
+      !BindRings(h, ViewBytes(h->view.get()))) {
     ReleaseEntry(h);
     return RW_ERR_NO_SUCH_PORT;
   }
@@ -496,7 +475,7 @@ int32_t PanelCheckConnection(uint32_t handle) {
   const DWORD now = GetTickCount();
   if (h->deviceProcess && now - DWORD(AtomicRead(&h->deviceLookTick)) >= kDeviceLookMs) {
     InterlockedExchange(&h->deviceLookTick, LONG(now));
-    if (WaitForSingleObject(h->deviceProcess, 0) != WAIT_TIMEOUT) {
+    if (WaitForSingleObject(h->deviceProcess.get(), 0) != WAIT_TIMEOUT) {
       InterlockedExchange(&h->deviceDead, 1);
       return RW_NOT_CONNECTED;
     }
@@ -505,7 +484,7 @@ int32_t PanelCheckConnection(uint32_t handle) {
 }
 
 int32_t ConnectionCount() {
-  TableLock table;
+  kx::SrwExclusiveLock table(&g_tableLock);
   int32_t n = 0;
   for (auto& h : g_handles)
     if (h.value && h.end == End::Panel) ++n;
@@ -546,7 +525,7 @@ int32_t BytesAvailable(End end, uint32_t handle, uint32_t pipe, uint32_t* bytes)
 }
 
 void CloseAll(End end) {
-  TableLock table;
+  kx::SrwExclusiveLock table(&g_tableLock);
   for (auto& h : g_handles) {
     if (!h.value || h.end != end) continue;
     if (end == End::Device)

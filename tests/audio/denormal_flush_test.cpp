@@ -18,7 +18,7 @@ DWORD WINAPI AudioThread(void* out) {
 }
 
 TEST(DenormalFlush, OnlyTheAskingThreadFlushes) {
-  if (!(kx::CpuSupport() & 0x40)) GTEST_SKIP() << "no SSE2";
+  if (!(kx::CpuSupport() & KXCPU_SSE2)) GTEST_SKIP() << "no SSE2";
   const unsigned before = Mxcsr();
   unsigned inThread = 0;
   HANDLE t = CreateThread(nullptr, 0, AudioThread, &inThread, 0, nullptr);

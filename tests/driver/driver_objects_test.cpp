@@ -9,7 +9,7 @@
 #include "interface/driver_interfaces.h"
 #include "kx.h"
 #include "interface/link_messages.h"
-#include "driver/cycle/transport_info.h"
+#include "driver/cycle/pure/transport_info.h"
 
 using namespace rwdrv;
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/cycle/render_path.h"
+#include "driver/cycle/pure/render_path.h"
 
 using namespace rwdrv;
 

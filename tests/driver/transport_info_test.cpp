@@ -2,7 +2,7 @@
 // update of the transport record and the positions between cycles.
 #include <gtest/gtest.h>
 
-#include "driver/cycle/transport_info.h"
+#include "driver/cycle/pure/transport_info.h"
 
 using namespace rwdrv;
 

@@ -64,12 +64,10 @@ bool DeviceDouble::Launch(const std::wstring& options) {
   SetEnvironmentVariableW(L"TARN60_OPTIONS", options.c_str());
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  const BOOL ok = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  const BOOL ok =
+      CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, process_.put());
   SetEnvironmentVariableW(L"TARN60_OPTIONS", nullptr);
   if (!ok) return false;
-  CloseHandle(pi.hThread);
-  process_ = pi.hProcess;
   streaming_ = false;
   return true;
 }
@@ -99,28 +97,29 @@ bool DeviceDouble::WaitStreaming(DWORD timeoutMs) {
     DrainCyclePipe();
     if (streaming_) break;
     if (GetTickCount() - start > timeoutMs) return false;
-    if (process_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) return false;
+    const HANDLE process = process_.get().hProcess;
+    if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return false;
     Sleep(5);
   }
   return true;
 }
 
 int DeviceDouble::WaitExit(DWORD timeoutMs) {
-  if (!process_) return -1;
-  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return -1;
+  const HANDLE process = process_.get().hProcess;
+  if (!process) return -1;
+  if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) return -1;
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
-  CloseHandle(process_);
-  process_ = nullptr;
+  GetExitCodeProcess(process, &code);
+  process_.reset();
   return static_cast<int>(code);
 }
 
 void DeviceDouble::Kill() {
-  if (!process_) return;
-  TerminateProcess(process_, 99);
-  WaitForSingleObject(process_, INFINITE);
-  CloseHandle(process_);
-  process_ = nullptr;
+  const HANDLE process = process_.get().hProcess;
+  if (!process) return;
+  TerminateProcess(process, 99);
+  WaitForSingleObject(process, INFINITE);
+  process_.reset();
 }
 
 Answer DeviceDouble::Request(uint8_t code, bool send) {

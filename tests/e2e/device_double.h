@@ -13,6 +13,7 @@
 
 #include "rewire_api.h"
 #include "interface/block_owner.h"
+#include "support/win32_handles.h"
 
 namespace e2e {
 
@@ -104,7 +105,7 @@ class DeviceDouble {
 
   uint32_t port_ = 0;
   kx::SharedBlock block_;
-  HANDLE process_ = nullptr;
+  kx::UniqueProcessInformation process_;
   uint32_t rate_ = 0;
   uint32_t channels_ = 0;
   int32_t requestNumber_ = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kx.h"
+#include "support/win32_handles.h"
 #include "test_files.h"
 
 namespace {
@@ -22,15 +23,13 @@ DWORD RunChild() {
   std::wstring cmd = L"\"" + std::wstring(self) + L"\" --gtest_filter=DebugStringChild.*";
   SetEnvironmentVariableW(kChildVar, L"1");
   STARTUPINFOW si = {sizeof(si)};
-  PROCESS_INFORMATION pi;
-  BOOL ok = CreateProcessW(self, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  kx::UniqueProcessInformation process;
+  BOOL ok = CreateProcessW(self, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, process.put());
   SetEnvironmentVariableW(kChildVar, nullptr);
   if (!ok) return 0xFFFFFFFF;
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  WaitForSingleObject(process.get().hProcess, INFINITE);
   DWORD code = 0xFFFFFFFF;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  GetExitCodeProcess(process.get().hProcess, &code);
   return code;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/win32_handles.h"
+
 namespace kxtest {
 
 class ChildProcess {
@@ -22,52 +24,47 @@ class ChildProcess {
     wchar_t name[96];
     swprintf(name, 96, L"kxtest.ready.%lu.%ld", GetCurrentProcessId(), InterlockedIncrement(&counter));
     readyName_ = name;
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, name);
+    ready_.reset(CreateEventW(nullptr, TRUE, FALSE, name));
     std::wstring cmd = L"\"" + exe + L"\" " + args;
     for (size_t at; (at = cmd.find(L"{ready}")) != std::wstring::npos;) cmd.replace(at, 7, readyName_);
     STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, env ? CREATE_UNICODE_ENVIRONMENT : 0,
-                        const_cast<wchar_t*>(env), nullptr, &si, &pi))
+                        const_cast<wchar_t*>(env), nullptr, &si, process_.put()))
       return false;
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
-    pid_ = pi.dwProcessId;
+    pid_ = process_.get().dwProcessId;
     return true;
   }
 
   // Waits until the child set its ready event or ended (true: ready).
   bool WaitReady(DWORD ms = 20000) {
-    HANDLE both[2] = {ready_, process_};
+    HANDLE both[2] = {ready_.get(), process()};
     return WaitForMultipleObjects(2, both, FALSE, ms) == WAIT_OBJECT_0;
   }
 
   // Waits for the child to end and returns its exit code (~0u: still running).
   DWORD Wait(DWORD ms = 20000) {
-    if (!process_ || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return ~0u;
+    if (!process() || WaitForSingleObject(process(), ms) != WAIT_OBJECT_0) return ~0u;
     DWORD code = ~0u;
-    GetExitCodeProcess(process_, &code);
+    GetExitCodeProcess(process(), &code);
     return code;
   }
 
   void Kill() {
-    if (process_) {
-      TerminateProcess(process_, 99);
-      WaitForSingleObject(process_, 10000);
-      CloseHandle(process_);
-      process_ = nullptr;
+    if (process()) {
+      TerminateProcess(process(), 99);
+      WaitForSingleObject(process(), 10000);
+      process_.reset();
     }
-    if (ready_) CloseHandle(ready_);
-    ready_ = nullptr;
+    ready_.reset();
   }
 
-  HANDLE process() const { return process_; }
+  HANDLE process() const { return process_.get().hProcess; }
   DWORD pid() const { return pid_; }
 
  private:
   std::wstring readyName_;
-  HANDLE ready_ = nullptr;
-  HANDLE process_ = nullptr;
+  kx::UniqueKernelHandle ready_;
+  kx::UniqueProcessInformation process_;
   DWORD pid_ = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "library/rewire_library.h"
 #include "interface/block_owner.h"
 #include "interface/link_names.h"
+#include "support/ansi_text.h"
 #include "support/win32_handles.h"
 
 #include <new>
@@ -385,14 +386,12 @@ extern "C" int32_t WINAPI RWDEFLaunchPanelApp(void) {
   STARTUPINFOW startup;
   memset(&startup, 0, sizeof(startup));
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process;
+  kx::UniqueProcessInformation process;
   if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                      &process))
+                      process.put()))
     return 1;
   InterlockedExchange(&d->panelLaunched, 1);
-  WaitForInputIdle(process.hProcess, 1000);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  WaitForInputIdle(process.get().hProcess, 1000);
   return 1;
 }
 

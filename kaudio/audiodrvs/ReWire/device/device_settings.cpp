@@ -7,12 +7,12 @@
 
 #include "device_string_ids.h"
 #include "lang/lang_record.h"
+#include "support/ansi_text.h"
 #include "support/win32_handles.h"
 
 namespace kx {
 namespace {
 
-const char* const kFixedChannelNames[6] = {"Master-L", "Master-R", "Rear-L", "Rear-R", "Center", "LFE"};
 constexpr int kMaxNameChars = 30;
 
 int32_t EvenWithin(int32_t value, int32_t max) {
@@ -68,32 +68,15 @@ const DeviceSettings& ProcessDeviceSettings() {
   return g_settings;
 }
 
-void ToAnsi(const wchar_t* text, char* out, int outBytes, int maxChars) {
-  out[0] = 0;
-  if (!text || outBytes <= 0) return;
-  int chars = 0;
-  while (text[chars] && chars < maxChars) ++chars;
-  // Convert character by character count so a cut never splits a DBCS pair.
-  int used = 0;
-  for (int i = 0; i < chars; ++i) {
-    char bytes[8];
-    int n = WideCharToMultiByte(CP_ACP, 0, text + i, 1, bytes, sizeof(bytes), nullptr, nullptr);
-    if (n <= 0 || used + n > outBytes - 1) break;
-    memcpy(out + used, bytes, n);
-    used += n;
-  }
-  out[used] = 0;
-}
-
 void ChannelName(const DeviceSettings& settings, int k, char name[kChannelNameBytes]) {
   memset(name, 0, kChannelNameBytes);
   if (k < 0 || k >= settings.ChannelCount()) return;
-  if (k < 6) {
+  if (k < kFixedChannels) {
     strcpy(name, kFixedChannelNames[k]);
     return;
   }
   wchar_t wide[64];
-  int i = k - 6;
+  int i = k - kFixedChannels;
   if (i < settings.extraChannels)
     swprintf(wide, 64, L"Stereo Port %c-%c", wchar_t(L'A' + i / 2), (i & 1) ? L'R' : L'L');
   else

@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "interface/link_constants.h"
 #include "interface/rewire_records.h"
 
 namespace kx {
@@ -12,14 +13,11 @@ struct DeviceSettings {
   int32_t extraChannels;      // channels of extra stereo ports, even, 0..52
   int32_t extraMonoChannels;  // extra mono channels, even, 0..32
   int32_t allowStartUp;       // non-zero: the device may start the workstation
-  int ChannelCount() const { return 6 + extraChannels + extraMonoChannels; }
+  int ChannelCount() const { return kFixedChannels + extraChannels + extraMonoChannels; }
 };
 
 constexpr int32_t kDefaultExtraChannels = 2;
 constexpr int32_t kDefaultExtraMonoChannels = 2;
-constexpr int32_t kMaxExtraChannels = 52;
-constexpr int32_t kMaxExtraMonoChannels = 32;
-constexpr int kMaxDeviceChannels = 6 + kMaxExtraChannels + kMaxExtraMonoChannels;  // 90
 
 // The settings from raw registry values (missing ones already defaulted):
 // each count clamped to its range, then rounded down to an even number.
@@ -42,10 +40,5 @@ void ChannelName(const DeviceSettings& settings, int k, char name[kChannelNameBy
 // stereo-pair bits and the library's value at 8280. Name and version are the
 // caller's.
 void FillChannelLayout(const DeviceSettings& settings, DeviceInfoRecord* info);
-
-// Converts wide text to the system ANSI code page into out (outBytes
-// including the NUL), cutting at a character boundary to at most
-// maxChars characters.
-void ToAnsi(const wchar_t* text, char* out, int outBytes, int maxChars);
 
 }  // namespace kx

@@ -4,12 +4,12 @@
 
 #include "driver/driver_objects.h"
 #include "support/win32_handles.h"
+#include "interface/link_constants.h"
 
 namespace rwdrv {
 
 namespace {
 
-const char* const kFixedChannelNames[6] = {"Master-L", "Master-R", "Rear-L", "Rear-R", "Center", "LFE"};
 const uint32_t kFixedChannelMasks[3] = {0x3, 0x30, 0xC};
 constexpr int kChannelNameChars = 15;
 

@@ -18,6 +18,7 @@
 #include "driver/driver_settings.h"
 #include "kx.h"
 #include "lang/lang_record.h"
+#include "interface/link_constants.h"
 
 namespace rwdrv {
 
@@ -25,8 +26,8 @@ const DWORD kConfigHelpMap[10] = {IDC_STEREO_PORTS, 1, IDC_MONO_PORTS, 2, DWORD(
 
 namespace {
 
-constexpr LONG kMaxStereoPortsEdit = 26;
-constexpr LONG kMaxMonoPortsEdit = 32;
+constexpr LONG kMaxStereoPortsEdit = kMaxExtraChannels / 2;
+constexpr LONG kMaxMonoPortsEdit = kMaxExtraMonoChannels;
 constexpr int kEditChars = 32;          // at most 31 characters are read
 constexpr int kFallbackPixels = 204;    // page size when the dialog cannot be made
 constexpr ULONG kPageInfoSize = 28;     // sizeof(PROPPAGEINFO)

@@ -4,6 +4,7 @@
 #include "device_string_ids.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
+#include "support/ansi_text.h"
 
 namespace rwdrv {
 
@@ -107,19 +108,14 @@ const IKxAudioDriverClassVtbl kClassTable = {
     NotImpl1, NotImpl1, QueryExtension, EnumDevices, NotImpl1, NotImpl1,
 };
 
-void ToAnsi(const wchar_t* text, char* out, int bytes) {
-  out[0] = 0;
-  if (WideCharToMultiByte(CP_ACP, 0, text, -1, out, bytes, nullptr, nullptr) <= 0) out[0] = 0;
-  out[bytes - 1] = 0;
-}
-
 HRESULT Initialize(ReWireDriverClass* cls) {
   CopyName(DriverText(IDS_DRIVER_CLASS_NAME), cls->name, kNameChars);
   CopyName(DriverText(IDS_DEVICE_NAME), cls->productName, kNameChars);
-  ToAnsi(cls->productName, cls->productNameAnsi, sizeof cls->productNameAnsi);
+  kx::ToAnsi(cls->productName, cls->productNameAnsi, sizeof cls->productNameAnsi,
+             sizeof cls->productNameAnsi - 1);
   wchar_t signature[8];
   CopyName(DriverText(IDS_PORT_SIGNATURE), signature, 8);
-  ToAnsi(signature, cls->signatureAnsi, sizeof cls->signatureAnsi);
+  kx::ToAnsi(signature, cls->signatureAnsi, sizeof cls->signatureAnsi, sizeof cls->signatureAnsi - 1);
 
   HRESULT st = PanelSide_Open(cls);
   if (st == 0) st = ObjectList_Create(&cls->devices);

@@ -8,6 +8,7 @@
 #include "interface/link_names.h"
 #include "library/rewire_status.h"
 #include "support/win32_handles.h"
+#include "interface/link_constants.h"
 
 namespace rwdrv {
 
@@ -59,7 +60,7 @@ bool Block_Open(ReWireOutputDevice* d) {
   // Channel buffers of the driver's ports, but none past the block's end:
   // the block's channel count comes from the device role's settings.
   uint32_t wanted = 2 * d->stereoPairs;
-  if (wanted > kLinkChannels) wanted = kLinkChannels;
+  if (wanted > uint32_t(kMaxLinkChannels)) wanted = uint32_t(kMaxLinkChannels);
   if (!d->block.Open(kx::ModuleLinkNames().block, wanted)) return false;
   const SharedBlockHeader* h = d->block.header();
   d->bufferFrames = d->block.frames();

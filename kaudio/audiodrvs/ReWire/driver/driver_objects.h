@@ -15,13 +15,11 @@
 #include "interface/block_owner.h"
 #include "interface/driver_interfaces.h"
 #include "driver/object_list.h"
-#include "driver/cycle/transport_info.h"
+#include "driver/cycle/pure/transport_info.h"
 
 namespace rwdrv {
 
 constexpr int kNameChars = 260;
-constexpr uint32_t kLinkChannels = 90;  // 6 + 52 + 32: the most channels the device role makes
-constexpr uint32_t kMaxStereoPorts = kLinkChannels / 2;
 
 // Device state bits.
 constexpr LONG DEV_TRANSPORT_ENABLED = 0x1;

@@ -6,6 +6,7 @@
 #include "driver/config_page.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
+#include "interface/link_messages.h"
 #include "support/win32_handles.h"
 
 #include <windows.h>
@@ -15,8 +16,6 @@
 namespace rwdrv {
 
 namespace {
-
-constexpr uint32_t kPipeCapacity = 8192;
 
 ReWireOutputDevice* Self(IKxAudioDevice* p) { return reinterpret_cast<ReWireOutputDevice*>(p); }
 
@@ -377,8 +376,8 @@ ReWireOutputDevice* OutputDevice_Allocate(ReWireDriverClass* owner) {
   if (!d) return nullptr;
   d->iface.vtbl = &kDeviceTable;
   d->owner = owner;
-  d->pipe0Capacity = kPipeCapacity;
-  d->pipe1Capacity = kPipeCapacity;
+  d->pipe0Capacity = uint32_t(kx::kPipeCapacity);
+  d->pipe1Capacity = uint32_t(kx::kPipeCapacity);
   d->threadPriority = kDefaultPriority;
   InitializeCriticalSection(&d->lock);
   return d;

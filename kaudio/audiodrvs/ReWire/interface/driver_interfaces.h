@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "interface/port_render_codes.h"
 #include "kx.h"
 
 namespace rwdrv {
@@ -73,13 +74,6 @@ enum DeviceNotifyCode : uint32_t {
 typedef int32_t(CALLBACK* PortRenderCallback)(void* port, uint32_t code, uint32_t cookie,
                                               uint32_t zero, uintptr_t arg5, uintptr_t arg6,
                                               uintptr_t arg7, uintptr_t arg8);
-enum PortRenderCode : uint32_t {
-  PORT_OPEN = 0,
-  PORT_CLOSE = 1,
-  PORT_RENDER_CODE = 2,  // argument 5 render buffer, 6 frames, 7 room, 8 TransportInfo*
-  PORT_STOP = 5,
-  PORT_FIRST_IN_CYCLE_BIT = 0x8000,
-};
 
 // --- IKxAudioDriverClass ----------------------------------------------------
 struct IKxAudioDriverClass;

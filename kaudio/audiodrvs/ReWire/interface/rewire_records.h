@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "interface/link_constants.h"
+
 static_assert(sizeof(void*) == 4, "the ReWire records are a 32-bit interface");
 
 // ReWire result codes: what the library's entry points and the device entry
@@ -119,9 +121,6 @@ static_assert(offsetof(EventListHeader, events) == 16, "EventListHeader");
 
 // Play modes of a cycle.
 enum : uint32_t { PLAY_STOPPED = 0, PLAY_PLAYING = 1, PLAY_JUMPED = 2 };
-
-// Positions on the link: 15360 units per quarter note.
-constexpr int32_t kMixerTicksPerQuarter = 15360;
 
 struct CycleInputRecord {
   int32_t size;                  // 1116

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "support/win32_handles.h"
+
 namespace kx {
 namespace {
 
@@ -15,14 +17,6 @@ ReWireDeviceSide g_deviceSide;
 bool g_deviceOpen = false;
 ReWirePanelSide g_panelSide;
 bool g_panelOpen = false;
-
-class LoaderLock {
- public:
-  LoaderLock() { AcquireSRWLockExclusive(&g_lock); }
-  ~LoaderLock() { ReleaseSRWLockExclusive(&g_lock); }
-  LoaderLock(const LoaderLock&) = delete;
-  LoaderLock& operator=(const LoaderLock&) = delete;
-};
 
 int32_t LoadLibraryReference() {
   if (g_library) {
@@ -106,7 +100,7 @@ bool ResolveEntries(void* table, const EntryName (&entries)[N]) {
 // Open of either side: load, resolve, call open; undo on failure.
 template <typename Side, size_t N>
 int32_t OpenSide(Side* table, bool* isOpen, const EntryName (&entries)[N], const Side** out) {
-  LoaderLock lock;
+  SrwExclusiveLock lock(&g_lock);
   if (*isOpen) return RW_ERR_ALREADY_OPEN;
   int32_t result = LoadLibraryReference();
   if (result != RW_OK) return result;
@@ -127,7 +121,7 @@ int32_t OpenSide(Side* table, bool* isOpen, const EntryName (&entries)[N], const
 
 template <typename Side>
 int32_t CloseSide(Side* table, bool* isOpen) {
-  LoaderLock lock;
+  SrwExclusiveLock lock(&g_lock);
   if (!*isOpen) return RW_ERR_NOT_OPEN;
   int32_t result = table->close();
   if (result != RW_OK) return result;
@@ -162,7 +156,7 @@ unsigned ModuleMajorFileVersion(HMODULE module) {
 }
 
 void ReleaseReWireLibrary() {
-  LoaderLock lock;
+  SrwExclusiveLock lock(&g_lock);
   if (g_deviceOpen) g_deviceSide.close();
   if (g_panelOpen) g_panelSide.close();
   memset(&g_deviceSide, 0, sizeof(g_deviceSide));
@@ -174,7 +168,7 @@ void ReleaseReWireLibrary() {
 }
 
 HMODULE ReWireLibraryModule() {
-  LoaderLock lock;
+  SrwExclusiveLock lock(&g_lock);
   return g_library;
 }
 

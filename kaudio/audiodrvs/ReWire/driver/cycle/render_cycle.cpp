@@ -7,7 +7,7 @@
 
 #include "driver/driver_objects.h"
 #include "support/multimedia.h"
-#include "driver/cycle/render_path.h"
+#include "driver/cycle/pure/render_path.h"
 
 namespace rwdrv {
 

@@ -1,5 +1,5 @@
 // Transport information: conversions and the per-cycle update.
-#include "driver/cycle/transport_info.h"
+#include "driver/cycle/pure/transport_info.h"
 
 #include <cstring>
 

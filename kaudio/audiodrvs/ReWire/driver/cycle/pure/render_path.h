@@ -8,12 +8,10 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/cycle/transport_info.h"
+#include "driver/cycle/pure/transport_info.h"
+#include "interface/port_render_codes.h"
 
 namespace rwdrv {
-
-constexpr uint32_t PORT_FIRST_IN_CYCLE = 0x8000;
-constexpr uint32_t PORT_RENDER = 2;
 
 // Splits `info` (a cycle of `frames` frames) at the loop end when the
 // transport plays and the loop is on and the cycle is inside it. `a` gets the

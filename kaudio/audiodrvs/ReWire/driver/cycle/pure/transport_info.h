@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interface/link_constants.h"
+
 namespace rwdrv {
 
 // Stereo or mono float format as the workstation sees it (the 18-byte
@@ -79,7 +81,6 @@ static_assert(offsetof(TransportInfo, valid) == 176, "valid");
 
 constexpr uint32_t kTransportInfoSize = 184;
 constexpr uint32_t kInfoUpdatedBits = 0xF0;
-constexpr uint32_t kMixerTicksPerQuarter = 15360;
 constexpr uint32_t kHostTicksPerQuarter = 24576;
 
 // Change flags (argument 4 of NOTIFY_INFO_CHANGED).

@@ -1,5 +1,5 @@
 // Render path of one port: loop split and the bounded render loop.
-#include "driver/cycle/render_path.h"
+#include "driver/cycle/pure/render_path.h"
 
 #include <emmintrin.h>
 
@@ -40,9 +40,6 @@ int32_t SplitAtLoopEnd(const TransportInfo& info, int32_t frames, bool playing, 
 }
 
 namespace {
-
-// Support word bit of SSE2 (KxGetCPUSupport).
-constexpr uint32_t kSupportSse2 = 0x0040;
 
 // Stereo frames into the two channel buffers, bit for bit (samples are moved
 // as 32-bit words, never through the FPU); either target may be null.
@@ -88,7 +85,7 @@ void Silence(float* target, int32_t from, int32_t to) {
 
 void SplitStereo(float* left, float* right, const float* stereo, int32_t frames) {
   if (frames <= 0) return;
-  if (kx::CpuSupport() & kSupportSse2) SplitStereoSse2(left, right, stereo, frames);
+  if (kx::CpuSupport() & KXCPU_SSE2) SplitStereoSse2(left, right, stereo, frames);
   else SplitStereoPlain(left, right, stereo, frames);
 }
 
