@@ -26,6 +26,7 @@ struct Options {
   int64_t idleEvery = 1;
   int64_t expectedTimeouts = 0;  // the checked run is verified with exactly this many
   bool traceMarks = false;
+  std::wstring handoff;  // the device's wait for answers: TARN_REWIRE_HANDOFF (empty: as set)
 };
 
 enum class Parsed { kRun, kHelp, kBad };
