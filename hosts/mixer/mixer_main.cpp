@@ -30,6 +30,7 @@
 #include "rewire_code_text.h"
 #include "rewire_api.h"
 #include "step_script.h"
+#include "time_samples.h"
 #include "trace_marks.h"
 #include "wav_writer.h"
 
@@ -403,6 +404,8 @@ int Mixer::Run() {
   RWXMixerStopImp();
 
   const Summary& s = summary_;
+  if (!o_.handoffTimes.empty() && !WriteTimes(o_.handoffTimes.c_str(), s.handoffUs))
+    fwprintf(stderr, L"rwmixer: cannot write %ls\n", o_.handoffTimes.c_str());
   printf("rwmixer summary\n");
   printf("  format            %u Hz, %u frames, %d channels\n", rate_, frames_, channels_);
   printf("  cycles            %lld (%s)\n", static_cast<long long>(s.cycles), o_.realtime ? "real time" : "free-running");

@@ -45,7 +45,15 @@ struct Workstation {
   int portCount = 0;
   HANDLE quitEvent = nullptr;
   volatile LONG cycles = 0;
-  volatile LONG stallMs = 0;  // the next cycle's first render call sleeps this long
+  // The script's stalls, by rendered cycle, taken by the render thread itself
+  // at their cycle (the script's other steps go out from the main thread,
+  // which looks at the cycle count every 5 ms: cycles may pass faster).
+  struct Stall {
+    uint32_t atCycle;
+    DWORD ms;
+  };
+  std::vector<Stall> stalls;
+  size_t nextStall = 0;
   std::vector<LogLine> log;
   volatile LONG logCount = 0;
   bool logging = false;
@@ -160,8 +168,11 @@ int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintp
   const int port = static_cast<int>(cookie);
   if (code & PORT_FIRST_IN_CYCLE_BIT) {
     if (g_ws.timing) RecordRenderTime();
-    const LONG stall = InterlockedExchange(&g_ws.stallMs, 0);
-    if (stall > 0) Sleep(static_cast<DWORD>(stall));
+    while (g_ws.nextStall < g_ws.stalls.size() &&
+           static_cast<uint32_t>(g_ws.cycles) >= g_ws.stalls[g_ws.nextStall].atCycle) {
+      Log("stall %lu", g_ws.stalls[g_ws.nextStall].ms);
+      Sleep(g_ws.stalls[g_ws.nextStall++].ms);
+    }
     if (g_ws.renderHiUs > 0) BusyRender();
   }
   const auto* info = reinterpret_cast<const TransportInfo*>(infoAddress);
@@ -250,9 +261,6 @@ void SendStep(const hosts::Step& s) {
   } else if (s.name == L"loop") {
     st = d->vtbl->RequestLocate(d, -1, s.args[0], s.args[1], 2, static_cast<int32_t>(s.args[2]), 0);
     Log("request loop %lld %lld %lld st=%ld", s.args[0], s.args[1], s.args[2], st);
-  } else if (s.name == L"stall") {
-    InterlockedExchange(&g_ws.stallMs, static_cast<LONG>(s.args[0]));
-    Log("stall %lld", s.args[0]);
   } else if (s.name == L"halt") {
     st = d->vtbl->Halt(d);
     Log("halt st=%ld", st);
@@ -390,6 +398,10 @@ int wmain(int argc, wchar_t** argv) {
   g_ws.logging = !o.logPath.empty();
   if (g_ws.logging) g_ws.log.resize(kMaxLogLines);
   g_ws.quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (const hosts::Step& s : steps)
+    if (s.name == L"stall") g_ws.stalls.push_back({s.atCycle, static_cast<DWORD>(s.args[0])});
+  std::stable_sort(g_ws.stalls.begin(), g_ws.stalls.end(),
+                   [](const Workstation::Stall& a, const Workstation::Stall& b) { return a.atCycle < b.atCycle; });
   g_ws.renderLoUs = o.renderLoUs;
   g_ws.renderHiUs = o.renderHiUs;
   g_ws.timing = !o.renderTimesPath.empty();
