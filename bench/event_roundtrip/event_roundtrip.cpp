@@ -2,11 +2,13 @@
 // another and back through two named auto-reset events, set in one process
 // and waited in the other, exactly the primitives the link uses.
 //
-//   event_roundtrip [--count N] [--warmup N] [--period-us P]
+//   event_roundtrip [--count N] [--warmup N] [--period-us P] [--times <path>]
 // prints the median, 99th percentile and maximum round trip in microseconds.
 // With --period-us every measured round trip waits for its own moment (start
 // + i * P, absolute, on a waitable timer) as a mixer at real-time pace does,
 // and the round trips longer than P are counted.
+// With --times the measured round trips go to a text file, one time in us a
+// line, in ascending order (for a distribution plot).
 // With --trace-marks it marks the begin and end of the measured round trips
 // (trace_marks.h), so a server trace can be cut to them.
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "time_samples.h"
 #include "trace_marks.h"
 
 namespace {
@@ -57,12 +60,14 @@ int wmain(int argc, wchar_t** argv) {
   long count = 20000, warmup = 2000;
   double periodUs = 0;
   bool marks = false;
+  const wchar_t* timesPath = nullptr;
   DWORD owner = 0;
   bool child = false;
   for (int i = 1; i < argc; ++i) {
     if (!wcscmp(argv[i], L"--count") && i + 1 < argc) count = wcstol(argv[++i], nullptr, 10);
     else if (!wcscmp(argv[i], L"--warmup") && i + 1 < argc) warmup = wcstol(argv[++i], nullptr, 10);
     else if (!wcscmp(argv[i], L"--trace-marks")) marks = true;
+    else if (!wcscmp(argv[i], L"--times") && i + 1 < argc) timesPath = argv[++i];
     else if (!wcscmp(argv[i], L"--period-us") && i + 1 < argc) periodUs = wcstod(argv[++i], nullptr);
     else if (!wcscmp(argv[i], L"--child") && i + 1 < argc) { child = true; owner = wcstoul(argv[++i], nullptr, 10); }
   }
@@ -122,6 +127,7 @@ int wmain(int argc, wchar_t** argv) {
   CloseHandle(pi.hProcess);
 
   std::sort(us.begin(), us.end());
+  if (timesPath) WriteTimes(timesPath, us);
   auto pct = [&](double p) { return us[std::min<long>(count - 1, long(p * (count - 1) + 0.5))]; };
   std::printf("event_roundtrip: %ld round trips after %ld warm-up\n", count, warmup);
   std::printf("  median %.1f us   p99 %.1f us   max %.1f us\n", pct(0.5), pct(0.99), us.back());

@@ -8,12 +8,13 @@
 //   bench_handoff [--cycles N] [--repeat R]      free-running cases: 32, 64, 128, 512
 //                                                and 2048 frames at 10 and 90 channels,
 //                                                R runs (3) of N cycles (3000) each
-//   bench_handoff --realtime [--seconds S] [--frames F] [--ladder-seconds L]
-//                                                real time at F frames (64) for S s (60);
-//                                                while cycles are late, the next larger
-//                                                power of two for L s (30) each
-//   bench_handoff --soak                         real time at 64 frames for one hour,
-//                                                no ladder
+//   bench_handoff --realtime [--seconds S] [--frames F]... [--times-dir D]
+//                                                real time at each F (64 and 32) for S s
+//                                                (60); with D, the distributions of the
+//                                                first F go there (hand-off per mode,
+//                                                paced round trip)
+//   bench_handoff --soak                         real time at 64 frames for one hour
+// Every case runs in both hand-off modes (rwmixer -handoff event and spin).
 // The channel count is set through the device's registry settings
 // (ExtraChannels, ExtraMonoChannels), which are put back afterwards.
 // Figures only: lines beginning "ROW|" are the summary rows for scripts/bench.
@@ -45,10 +46,11 @@ struct Triple {
 };
 
 // The bare round trip, free-running or (periodUs > 0) paced like the mixer.
-Triple RoundTrip(long count, double periodUs = 0) {
+Triple RoundTrip(long count, double periodUs = 0, const std::wstring& times = L"") {
   std::wstring cmd = L"\"" + bench::BenchFolder() + L"\\event_roundtrip.exe\" --count " + std::to_wstring(count) +
                      L" --warmup 500";
   if (periodUs > 0) cmd += L" --period-us " + std::to_wstring(periodUs);
+  if (!times.empty()) cmd += L" --times \"" + times + L"\"";
   const bench::ChildResult r = bench::RunChild(cmd);
   Triple t;
   t.over = bench::NumberAfter(r.output, "us: ");
@@ -63,14 +65,47 @@ struct MixerRun {
   bool ok = false;
   Triple handoff;
   double served = -1, mismatched = -1, timeouts = -1, late = -1, lateStarts = -1, cycles = -1;
+  double renderMedian = -1;            // the workstation's render calls per cycle, us
+  double cpuMixer = -1, cpuWorkstation = -1;  // process time per cycle, us
   std::string summary;
+  // The hand-off less the workstation's own rendering: the link's cost.
+  double LinkOwn() const { return handoff.median >= 0 && renderMedian >= 0 ? handoff.median - renderMedian : -1; }
+  // "0 time-outs, verified" or "... FAILED".
+  std::string Result() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f time-outs, %s", timeouts, ok ? "verified" : "FAILED");
+    return text;
+  }
 };
 
-MixerRun Mixer(const std::wstring& options) {
+// The two ways the device waits for its answer, side by side in every case.
+const wchar_t* const kModes[] = {L"event", L"spin"};
+
+std::wstring g_timesDir;  // where distributions go (--times-dir); empty: none
+
+std::wstring ReadText(const std::wstring& path) {
+  std::wstring text;
+  FILE* f = _wfopen(path.c_str(), L"r");
+  if (!f) return text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, f))
+    for (const char* c = buffer; *c; ++c) text += wchar_t(*c);
+  std::fclose(f);
+  return text;
+}
+
+// One run of the real hosts in hand-off mode `mode`; `workstation` adds to
+// the workstation's options; `times` names the file of its hand-off times.
+MixerRun Mixer(const std::wstring& options, const wchar_t* mode, const std::wstring& workstation = L"",
+               const std::wstring& times = L"") {
   const std::wstring out = bench::OutFolder();
-  const std::wstring cmd = L"\"" + out + L"\\rwmixer.exe\" -path \"" + out +
-                           L"\\Audio Hardware Drivers\\TarnReWire.dll\" -rate " + std::to_wstring(kRate) + L" " +
-                           options;
+  const std::wstring renderTimes = bench::BenchFolder() + L"\\render_times.txt";
+  DeleteFileW(renderTimes.c_str());
+  std::wstring cmd = L"\"" + out + L"\\rwmixer.exe\" -path \"" + out +
+                     L"\\Audio Hardware Drivers\\TarnReWire.dll\" -rate " + std::to_wstring(kRate) + L" -handoff " +
+                     mode + L" " + options + L" -workstation \"-render-times " + renderTimes + L" " + workstation +
+                     L"\"";
+  if (!times.empty()) cmd += L" -handoff-times \"" + times + L"\"";
   const bench::ChildResult r = bench::RunChild(cmd);
   MixerRun m;
   m.summary = r.output;
@@ -87,6 +122,11 @@ MixerRun Mixer(const std::wstring& options) {
   m.late = bench::NumberAfter(s, "late cycles       ");
   m.lateStarts = bench::NumberAfter(s, "late starts       ");
   m.cycles = bench::NumberAfter(s, "cycles            ");
+  m.cpuMixer = bench::NumberAfter(s, "cpu per cycle     mixer ");
+  const std::wstring wide = ReadText(renderTimes);
+  const std::string rt(wide.begin(), wide.end());
+  m.renderMedian = bench::NumberAfter(rt, "median ");
+  m.cpuWorkstation = bench::NumberAfter(rt, "cpu per cycle: ");
   return m;
 }
 
@@ -100,83 +140,113 @@ double MedianOf(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// Each case runs `repeat` times, alternating with the round trip, so that a
-// change of the machine's pace between runs shows in both; the figures are
-// the median of the runs' medians and 99th percentiles and the largest
-// maximum.
+// Each case runs `repeat` times in each mode, alternating with the round
+// trip, so that a change of the machine's pace between runs shows in all;
+// the figures are the median of the runs' medians and 99th percentiles and
+// the largest maximum. The link's own cost is the hand-off less the
+// workstation's render time, against the bare round trip.
 int FreeRunning(long cycles, int repeat) {
   kxtest::ReWireSettingsGuard settings;
-  std::printf("bench_handoff: rwmixer.exe against tarn60.exe, free-running, %d x %ld cycles per case at %d Hz;\n"
-              "floor: the event round trip (event_roundtrip.exe, %ld round trips) run before each of them\n\n",
+  std::printf("bench_handoff: rwmixer.exe against tarn60.exe, free-running, %d x %ld cycles per case and mode at %d Hz;\n"
+              "floor: the event round trip (event_roundtrip.exe, %ld round trips) run before each of them;\n"
+              "render: the workstation's own render calls per cycle; link: hand-off less render;\n"
+              "cpu: process time per cycle, mixer + workstation\n\n",
               repeat, cycles, kRate, cycles);
-  std::printf("%8s %6s | %9s %9s %9s | %10s %9s %9s | %6s | %6s %10s\n", "channels", "frames", "hand-off", "p99",
-              "max", "round trip", "p99", "max", "ratio", "served", "mismatched");
+  std::printf("%8s %6s %5s | %9s %9s %9s | %8s %8s | %10s | %6s | %13s | %s\n", "channels", "frames", "mode", "hand-off",
+              "p99", "max", "render", "link", "round trip", "ratio", "cpu", "result");
   int result = 0;
   for (const Layout& l : kLayouts) {
     SetLayout(settings, l);
     for (int frames : kFrames) {
-      std::vector<double> hm, hp, fm, fp;
-      double hmax = 0, fmax = 0, served = 1e9, mismatched = 0;
-      bool ok = true;
+      struct Runs {
+        std::vector<double> hm, hp, render, cpuM, cpuW;
+        double hmax = 0, timeouts = 0;
+        bool ok = true;
+      } runs[2];
+      std::vector<double> fm;
       for (int r = 0; r < repeat; ++r) {
         const Triple floor = RoundTrip(cycles);
-        const MixerRun m = Mixer(L"-free -frames " + std::to_wstring(frames) + L" -cycles " + std::to_wstring(cycles));
-        ok = ok && m.ok && floor.median > 0;
-        fm.push_back(floor.median), fp.push_back(floor.p99), fmax = std::max(fmax, floor.max);
-        hm.push_back(m.handoff.median), hp.push_back(m.handoff.p99), hmax = std::max(hmax, m.handoff.max);
-        served = std::min(served, m.served);
-        mismatched += m.mismatched;
+        fm.push_back(floor.median);
+        for (int k = 0; k < 2; ++k) {
+          const MixerRun m = Mixer(L"-free -frames " + std::to_wstring(frames) + L" -cycles " + std::to_wstring(cycles),
+                                   kModes[k]);
+          Runs& x = runs[k];
+          x.ok = x.ok && m.ok && floor.median > 0;
+          x.hm.push_back(m.handoff.median), x.hp.push_back(m.handoff.p99), x.hmax = std::max(x.hmax, m.handoff.max);
+          x.render.push_back(m.renderMedian), x.cpuM.push_back(m.cpuMixer), x.cpuW.push_back(m.cpuWorkstation);
+          x.timeouts += std::max(0.0, m.timeouts);
+        }
       }
-      if (!ok) result = 1;
-      const double h = MedianOf(hm), f = MedianOf(fm);
-      const double ratio = f > 0 && h > 0 ? h / f : -1;
-      std::printf("%8d %6d | %6.0f us %6.0f us %6.0f us | %7.1f us %6.0f us %6.0f us | %6.2f | %6.0f %10.0f%s\n",
-                  l.channels, frames, h, MedianOf(hp), hmax, f, MedianOf(fp), fmax, ratio, served, mismatched,
-                  ok ? "" : "  (a run failed)");
-      std::printf("ROW|hand-off median, free-running|%d ch, %d frames|%.0f us|%.1f us round trip|%.2f\n", l.channels,
-                  frames, h, f, ratio);
+      const double f = MedianOf(fm);
+      for (int k = 0; k < 2; ++k) {
+        const Runs& x = runs[k];
+        if (!x.ok) result = 1;
+        const double h = MedianOf(x.hm), render = MedianOf(x.render), link = h - render;
+        const double ratio = f > 0 && h > 0 ? link / f : -1;
+        char res[64];
+        std::snprintf(res, sizeof res, "%.0f time-outs, %s", x.timeouts, x.ok ? "verified" : "FAILED");
+        std::printf("%8d %6d %5ls | %6.0f us %6.0f us %6.0f us | %5.1f us %5.0f us | %7.1f us | %6.2f | %5.1f+%5.1f us | %s\n",
+                    l.channels, frames, kModes[k], h, MedianOf(x.hp), x.hmax, render, link, f, ratio, MedianOf(x.cpuM),
+                    MedianOf(x.cpuW), res);
+        std::printf("ROW|hand-off, free-running, %ls|%d ch, %d frames|median %.0f us (render %.1f, link %.0f), p99 %.0f, "
+                    "max %.0f; cpu %.1f+%.1f us; %s|%.1f us round trip|%.2f\n",
+                    kModes[k], l.channels, frames, h, render, link, MedianOf(x.hp), x.hmax, MedianOf(x.cpuM),
+                    MedianOf(x.cpuW), res, f, ratio);
+      }
       std::fflush(stdout);
     }
   }
   return result;
 }
 
-int RealTime(int frames, double seconds, double ladderSeconds) {
+// Real time at each of `frames` for `seconds`, both modes, beside the bare
+// round trip paced the same way in the same run. At the first frame count
+// the distributions go to the times folder (when one is given).
+int RealTime(const std::vector<int>& frameCounts, double seconds) {
   kxtest::ReWireSettingsGuard settings;
   SetLayout(settings, kLayouts[0]);
-  std::printf("bench_handoff: rwmixer.exe at real-time pace (waitable timer) against tarn60.exe, %d channels\n",
+  std::printf("bench_handoff: rwmixer.exe at real-time pace (waitable timer) against tarn60.exe, %d channels,\n"
+              "hand-off modes event and spin, beside the bare event round trip paced the same way\n",
               kLayouts[0].channels);
   int result = 0;
-  for (int f = frames; f <= 8192; f *= 2) {
-    const double s = f == frames ? seconds : ladderSeconds;
+  for (size_t i = 0; i < frameCounts.size(); ++i) {
+    const int f = frameCounts[i];
     const double period = 1e6 * f / kRate;
+    const bool keep = i == 0 && !g_timesDir.empty();
     // The floor's run is at most a minute: its figure is the rate of round
     // trips over the period, which a longer run does not change.
-    const long count = long(std::min(s, 60.0) * 1e6 / period);
-    const Triple floor = RoundTrip(count, period);
-    // The workstation waits for the quit request past the run's end.
-    const MixerRun m = Mixer(L"-frames " + std::to_wstring(f) + L" -seconds " + std::to_wstring(s) +
-                             L" -workstation \"-timeout " + std::to_wstring(long(s + 120) * 1000) + L"\"");
-    const size_t at = m.summary.find("rwmixer summary");
+    const long count = long(std::min(seconds, 60.0) * 1e6 / period);
+    const Triple floor = RoundTrip(count, period, keep ? g_timesDir + L"\\roundtrip-paced.txt" : L"");
     std::printf("\n%d frames at %d Hz (period %.0f us) for %.0f s\n"
                 "floor, the bare event round trip paced the same way: %.0f of %ld longer than the period; "
-                "median %.1f us, p99 %.1f us, max %.1f us\n%s",
-                f, kRate, period, s, floor.over, count, floor.median, floor.p99, floor.max,
-                at == std::string::npos ? "(no summary)\n" : m.summary.substr(at).c_str());
-    if (!m.ok) result = 1;
-    std::printf("ROW|real time, late / wrong samples|%d frames, %.0f s|%.0f late, %.0f wrong, %.0f cycles, max %.0f "
-                "us|bare round trip: %.0f of %ld over %.0f us|\n",
-                f, s, m.late, m.mismatched, m.cycles, m.handoff.max, floor.over, count, period);
-    const size_t mp = m.summary.find("mixer process     ");
-    const size_t wp = m.summary.find("workstation       ");
-    if (mp != std::string::npos && wp != std::string::npos) {
-      const std::string mixer = m.summary.substr(mp + 18, m.summary.find('\n', mp) - mp - 18);
-      const std::string ws = m.summary.substr(wp + 18, m.summary.find('\n', wp) - wp - 18);
-      std::printf("ROW|real time, mixer process|%d frames, %.0f s|%s|start -> end|\n", f, s, mixer.c_str());
-      std::printf("ROW|real time, workstation process|%d frames, %.0f s|%s|start -> end|\n", f, s, ws.c_str());
+                "median %.1f us, p99 %.1f us, max %.1f us\n",
+                f, kRate, period, seconds, floor.over, count, floor.median, floor.p99, floor.max);
+    for (const wchar_t* mode : kModes) {
+      // The workstation waits for the quit request past the run's end.
+      const MixerRun m = Mixer(L"-frames " + std::to_wstring(f) + L" -seconds " + std::to_wstring(seconds), mode,
+                               L"-timeout " + std::to_wstring(long(seconds + 120) * 1000),
+                               keep ? g_timesDir + L"\\handoff-" + mode + L".txt" : L"");
+      const size_t at = m.summary.find("rwmixer summary");
+      std::printf("-- %ls: workstation render median %.1f us, cpu per cycle %.1f us\n%s", mode, m.renderMedian,
+                  m.cpuWorkstation, at == std::string::npos ? "(no summary)\n" : m.summary.substr(at).c_str());
+      if (!m.ok) result = 1;
+      const double ratio = floor.median > 0 && m.handoff.median > 0 ? m.handoff.median / floor.median : -1;
+      std::printf("ROW|real time, %ls|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; cpu "
+                  "%.1f+%.1f us; %s|paced round trip median %.1f us, %.0f of %ld over %.0f us|%.2f\n",
+                  mode, f, seconds, m.handoff.median, m.handoff.p99, m.handoff.max, m.late, m.cycles, m.cpuMixer,
+                  m.cpuWorkstation, m.Result().c_str(), floor.median, floor.over, count, period, ratio);
+      const size_t mp = m.summary.find("mixer process     ");
+      const size_t wp = m.summary.find("workstation       ");
+      if (mp != std::string::npos && wp != std::string::npos) {
+        const std::string mixer = m.summary.substr(mp + 18, m.summary.find('\n', mp) - mp - 18);
+        const std::string ws = m.summary.substr(wp + 18, m.summary.find('\n', wp) - wp - 18);
+        std::printf("ROW|real time, %ls, mixer process|%d frames, %.0f s|%s|start -> end|\n", mode, f, seconds,
+                    mixer.c_str());
+        std::printf("ROW|real time, %ls, workstation process|%d frames, %.0f s|%s|start -> end|\n", mode, f, seconds,
+                    ws.c_str());
+      }
+      std::fflush(stdout);
     }
-    std::fflush(stdout);
-    if ((m.late == 0 && m.ok) || ladderSeconds <= 0) break;
   }
   return result;
 }
@@ -186,8 +256,8 @@ int RealTime(int frames, double seconds, double ladderSeconds) {
 int wmain(int argc, wchar_t** argv) {
   long cycles = 3000;
   int repeat = 3;
-  int frames = 64;
-  double seconds = 60, ladderSeconds = 30;
+  std::vector<int> frames;
+  double seconds = 60;
   bool realtime = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
@@ -195,16 +265,19 @@ int wmain(int argc, wchar_t** argv) {
     if (a == L"--cycles" && v) cycles = wcstol(argv[++i], nullptr, 10);
     else if (a == L"--repeat" && v) repeat = int(wcstol(argv[++i], nullptr, 10));
     else if (a == L"--realtime") realtime = true;
-    else if (a == L"--soak") realtime = true, seconds = 3600, ladderSeconds = 0;
+    else if (a == L"--soak") realtime = true, seconds = 3600, frames = {64};
     else if (a == L"--seconds" && v) seconds = wcstod(argv[++i], nullptr);
-    else if (a == L"--ladder-seconds" && v) ladderSeconds = wcstod(argv[++i], nullptr);
-    else if (a == L"--frames" && v) frames = int(wcstol(argv[++i], nullptr, 10));
+    else if (a == L"--frames" && v) frames.push_back(int(wcstol(argv[++i], nullptr, 10)));
+    else if (a == L"--times-dir" && v) g_timesDir = argv[++i];
     else {
       std::fwprintf(stderr, L"bench_handoff: unknown argument %ls\n", a.c_str());
       return 2;
     }
   }
-  if (cycles < 1 || repeat < 1 || frames < 1 || frames > 8192 || seconds <= 0) return 2;
+  if (frames.empty()) frames = {64, 32};
+  for (int f : frames)
+    if (f < 1 || f > 8192) return 2;
+  if (cycles < 1 || repeat < 1 || seconds <= 0) return 2;
   if (!realtime) return FreeRunning(cycles, repeat);
-  return RealTime(frames, seconds, ladderSeconds);
+  return RealTime(frames, seconds);
 }

@@ -64,6 +64,11 @@ ProcessFigures FiguresOf(HANDLE process) {
   // Private bytes: the commit charge (the older record's PagefileUsage is
   // the same figure where PrivateUsage is not filled in).
   f.privateBytes = haveMemory ? (memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) : 0;
+  FILETIME created, exited, kernel, user;
+  if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+    auto value = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    f.cpu100ns = value(kernel) + value(user);
+  }
   return f;
 }
 

@@ -12,6 +12,7 @@ struct ProcessFigures {
   bool valid = false;
   DWORD handles = 0;
   uint64_t privateBytes = 0;
+  uint64_t cpu100ns = 0;  // kernel and user time of all its threads so far
 };
 
 // Figures of `process` (a handle with query access); valid false when the

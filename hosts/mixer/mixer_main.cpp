@@ -22,6 +22,7 @@
 
 #include "host_cli.h"
 #include "interface/link_messages.h"
+#include "interface/block_owner.h"
 #include "interface/shared_block.h"
 #include "mixer_options.h"
 #include "pattern_check.h"
@@ -29,6 +30,7 @@
 #include "rewire_code_text.h"
 #include "rewire_api.h"
 #include "step_script.h"
+#include "time_samples.h"
 #include "trace_marks.h"
 #include "wav_writer.h"
 
@@ -220,10 +222,10 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
     const mixer::CycleTransport ct{in.songPosition, frames_, in.playMode, in.tempo, in.loopOn};
     c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
   }
+  const double us = 1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart;
   if (served) {
     if (!c.silent) started_ = true;
     if (checked) {
-      const double us = 1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart;
       summary_.handoffUs.push_back(us);
       if (o_.realtime && us > 1e6 * frames_ / rate_) ++summary_.late;
       summary_.channelsServed = std::max(summary_.channelsServed, served);
@@ -233,7 +235,12 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
       if (c.silent && started_ && !afterQuit) ++summary_.dropouts;
     }
   } else if (checked && !afterQuit) {
-    if (!buffers_.ZeroFilled()) ++summary_.timeouts;
+    // A time-out is a failed cycle: late, and its wait is among the figures.
+    if (!buffers_.ZeroFilled()) {
+      ++summary_.timeouts;
+      ++summary_.late;
+      summary_.handoffUs.push_back(us);
+    }
     else if (!kx::FormatAccepted(static_cast<int32_t>(rate_), frames_)) ++summary_.refusedSilent;
     else ++summary_.unservedSilent;
   }
@@ -246,6 +253,18 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
   transport_.Advance(frames_, rate_);
   if (idle) dev_.idle();
   return served > 0;
+}
+
+// The device's wait for answers, as TARN_REWIRE_HANDOFF gives it.
+std::wstring HandoffModeText() {
+  wchar_t text[32] = {};
+  const DWORD n = GetEnvironmentVariableW(kx::kHandoffModeVariable, text, 32);
+  kx::AnswerSpin::Mode mode;
+  uint32_t us = 0;
+  const bool understood = kx::AnswerSpin::ParseMode(n > 0 && n < 32 ? text : nullptr, &mode, &us);
+  if (mode == kx::AnswerSpin::Mode::EventOnly) return L"event";
+  if (mode == kx::AnswerSpin::Mode::Fixed) return L"spin, fixed bound " + std::to_wstring(us) + L" us";
+  return understood ? L"spin, adaptive bound" : L"spin, adaptive bound (unknown setting)";
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -275,6 +294,7 @@ int Mixer::Run() {
     }
     path = found;
   }
+  if (!o_.handoff.empty()) SetEnvironmentVariableW(kx::kHandoffModeVariable, o_.handoff.c_str());
   const int32_t loaded = RWXLoadDeviceImp(path.c_str(), &dev_);
   if (loaded != RW_OK) {
     ReportReWireFailure(L"cannot load the device module " + path, loaded, GetLastError());
@@ -384,6 +404,8 @@ int Mixer::Run() {
   RWXMixerStopImp();
 
   const Summary& s = summary_;
+  if (!o_.handoffTimes.empty() && !WriteTimes(o_.handoffTimes.c_str(), s.handoffUs))
+    fwprintf(stderr, L"rwmixer: cannot write %ls\n", o_.handoffTimes.c_str());
   printf("rwmixer summary\n");
   printf("  format            %u Hz, %u frames, %d channels\n", rate_, frames_, channels_);
   printf("  cycles            %lld (%s)\n", static_cast<long long>(s.cycles), o_.realtime ? "real time" : "free-running");
@@ -396,11 +418,16 @@ int Mixer::Run() {
   printf("  drop-outs         %lld\n", static_cast<long long>(s.dropouts));
   printf("  unserved silent   %lld\n", static_cast<long long>(s.unservedSilent));
   printf("  refused silent    %lld\n", static_cast<long long>(s.refusedSilent));
-  printf("  late cycles       %lld\n", static_cast<long long>(s.late));
+  printf("  late cycles       %lld%s\n", static_cast<long long>(s.late), s.timeouts ? " (time-outs included)" : "");
   printf("  late starts       %lld\n", static_cast<long long>(s.lateStarts));
   printf("  silent at start   %lld\n", static_cast<long long>(s.silentBeforeStart));
   printf("  hand-off          median %.0f us, 99th %.0f us, max %.0f us\n", Percentile(s.handoffUs, 0.5),
          Percentile(s.handoffUs, 0.99), Percentile(s.handoffUs, 1.0));
+  const double perCycle = s.cycles > 0 ? 0.1 / static_cast<double>(s.cycles) : 0;  // 100 ns units to us
+  // The process time of another process is not always its own (Wine gives
+  // the caller's): the workstation reports its own (tarn60 -render-times).
+  printf("  cpu per cycle     mixer %.1f us\n", static_cast<double>(s.mixerEnd.cpu100ns - s.mixerStart.cpu100ns) * perCycle);
+  printf("  hand-off mode     %ls\n", HandoffModeText().c_str());
   printf("  mixer process     handles %lu -> %lu, private bytes %llu -> %llu\n", s.mixerStart.handles,
          s.mixerEnd.handles, static_cast<unsigned long long>(s.mixerStart.privateBytes),
          static_cast<unsigned long long>(s.mixerEnd.privateBytes));

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "interface/block_owner.h"
+
 namespace mixer {
 
 namespace {
@@ -9,7 +11,8 @@ namespace {
 const hosts::HostUsage kUsage = {
     L"rwmixer",
     L"[-path <module>] [-rate <Hz>] [-frames <N>] [-seconds <s> | -cycles <n>] [-free] [-wav <path>] "
-    L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-expect-timeouts <n>] [-trace-marks]",
+    L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-expect-timeouts <n>] [-trace-marks]\n"
+    L"       [-handoff event|spin|spin:<us>] [-handoff-times <path>]",
     L"  -path <module>      the device module (default: its \"Device Path\")\n"
     L"  -rate <Hz>          sample rate (44100)\n"
     L"  -frames <N>         frames per cycle, 1 to 8192 (512)\n"
@@ -26,6 +29,10 @@ const hosts::HostUsage kUsage = {
     L"  -expect-timeouts <n> the checked run is verified with exactly n time-outs (0), for a\n"
     L"                      workstation scripted to stall\n"
     L"  -trace-marks        mark the checked run's begin and end for a server trace\n"
+    L"  -handoff <mode>     how the device waits for the workstation's answer: event (the event\n"
+    L"                      only), spin (a bounded spin first, adaptive: the default), spin:<us>\n"
+    L"                      (a fixed spin bound); sets TARN_REWIRE_HANDOFF for the device\n"
+    L"  -handoff-times <path> write every checked cycle's hand-off time (us, ascending) to a file\n"
     L"  -help, -?           this text\n",
 };
 
@@ -69,7 +76,8 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
     }
     const bool known = a == L"-path" || a == L"-rate" || a == L"-frames" || a == L"-seconds" || a == L"-cycles" ||
                        a == L"-wav" || a == L"-script" || a == L"-workstation" || a == L"-wait" ||
-                       a == L"-idle-every" || a == L"-expect-timeouts";
+                       a == L"-idle-every" || a == L"-expect-timeouts" || a == L"-handoff" ||
+                       a == L"-handoff-times";
     if (!known) {
       hosts::PrintUsageError(kUsage, L"unknown option " + a);
       return Parsed::kBad;
@@ -84,6 +92,13 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
     else if (a == L"-wav") o->wav = v;
     else if (a == L"-script") o->script = v;
     else if (a == L"-workstation") o->workstation = v;
+    else if (a == L"-handoff-times") o->handoffTimes = v;
+    else if (a == L"-handoff") {
+      kx::AnswerSpin::Mode mode;
+      uint32_t us = 0;
+      ok = kx::AnswerSpin::ParseMode(v, &mode, &us);
+      o->handoff = v;
+    }
     else if (a == L"-rate") ok = Number(v, &o->rate, toU32) && o->rate > 0;
     else if (a == L"-frames") ok = Number(v, &o->frames, toU32) && o->frames > 0 && o->frames <= 8192;
     else if (a == L"-seconds") ok = Number(v, &o->seconds, toDouble) && o->seconds >= 0;

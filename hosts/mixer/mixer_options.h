@@ -26,6 +26,8 @@ struct Options {
   int64_t idleEvery = 1;
   int64_t expectedTimeouts = 0;  // the checked run is verified with exactly this many
   bool traceMarks = false;
+  std::wstring handoffTimes;  // where the checked cycles' hand-off times go (empty: nowhere)
+  std::wstring handoff;  // the device's wait for answers: TARN_REWIRE_HANDOFF (empty: as set)
 };
 
 enum class Parsed { kRun, kHelp, kBad };

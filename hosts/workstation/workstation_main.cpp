@@ -9,6 +9,8 @@
 // TARN60_OPTIONS, which a mixer that launches the workstation can set.
 #include <windows.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -43,10 +45,28 @@ struct Workstation {
   int portCount = 0;
   HANDLE quitEvent = nullptr;
   volatile LONG cycles = 0;
-  volatile LONG stallMs = 0;  // the next cycle's first render call sleeps this long
+  // The script's stalls, by rendered cycle, taken by the render thread itself
+  // at their cycle (the script's other steps go out from the main thread,
+  // which looks at the cycle count every 5 ms: cycles may pass faster).
+  struct Stall {
+    uint32_t atCycle;
+    DWORD ms;
+  };
+  std::vector<Stall> stalls;
+  size_t nextStall = 0;
   std::vector<LogLine> log;
   volatile LONG logCount = 0;
   bool logging = false;
+  // Extra render time per cycle (-render-us) and the render times measured
+  // (-render-times): from the start of a cycle's first render call to the
+  // end of its last, in performance-counter ticks.
+  DWORD renderLoUs = 0, renderHiUs = 0;
+  uint32_t random = 0x2545f491;
+  bool timing = false;
+  double ticksPerUs = 0;
+  LARGE_INTEGER cycleStart{}, lastEnd{};
+  uint64_t cpuAtFirstCycle = 0;  // the process's time at its first rendered cycle, 100 ns
+  std::vector<float> renderUs;  // room taken before streaming; never grows past it
 };
 
 Workstation g_ws;
@@ -91,6 +111,55 @@ HRESULT CALLBACK OnNotify(void*, uint32_t code, uint32_t, uintptr_t arg4, uintpt
   return 0;
 }
 
+// At the start of a cycle: the previous cycle's render time goes into the
+// record, and this cycle's start is taken.
+uint64_t ProcessCpu() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  auto value = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return value(kernel) + value(user);
+}
+
+void RecordRenderTime() {
+  if (!g_ws.cycleStart.QuadPart) g_ws.cpuAtFirstCycle = ProcessCpu();
+  if (g_ws.cycleStart.QuadPart && g_ws.renderUs.size() < g_ws.renderUs.capacity())
+    g_ws.renderUs.push_back(static_cast<float>((g_ws.lastEnd.QuadPart - g_ws.cycleStart.QuadPart) / g_ws.ticksPerUs));
+  QueryPerformanceCounter(&g_ws.cycleStart);
+}
+
+// The cycle's extra render time: a random lo..hi microseconds, busy.
+void BusyRender() {
+  g_ws.random = g_ws.random * 1664525u + 1013904223u;
+  const DWORD span = g_ws.renderHiUs - g_ws.renderLoUs;
+  const double us = g_ws.renderLoUs + (span ? (g_ws.random >> 8) % (span + 1) : 0);
+  LARGE_INTEGER start, now, f;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&start);
+  do {
+    YieldProcessor();
+    QueryPerformanceCounter(&now);
+  } while ((now.QuadPart - start.QuadPart) * 1e6 < us * f.QuadPart);
+}
+
+double PercentileOf(std::vector<float> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+// "render per cycle: cycles N, median M us, p99 P us, max X us", then
+// "cpu per cycle: C us" (the process's time from its first rendered cycle to
+// the end, over the cycles).
+void WriteRenderTimes(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"w");
+  if (!f) return;
+  const size_t n = g_ws.renderUs.size();
+  fprintf(f, "render per cycle: cycles %zu, median %.1f us, p99 %.1f us, max %.1f us\n", n,
+          PercentileOf(g_ws.renderUs, 0.5), PercentileOf(g_ws.renderUs, 0.99), PercentileOf(g_ws.renderUs, 1.0));
+  fprintf(f, "cpu per cycle: %.1f us\n", n ? static_cast<double>(ProcessCpu() - g_ws.cpuAtFirstCycle) / 10.0 / n : 0.0);
+  fclose(f);
+}
+
 int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintptr_t buffer, uintptr_t frames,
                           uintptr_t room, uintptr_t infoAddress) {
   const uint32_t base = code & ~static_cast<uint32_t>(PORT_FIRST_IN_CYCLE);
@@ -98,8 +167,13 @@ int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintp
   if (base != PORT_RENDER) return 0;
   const int port = static_cast<int>(cookie);
   if (code & PORT_FIRST_IN_CYCLE) {
-    const LONG stall = InterlockedExchange(&g_ws.stallMs, 0);
-    if (stall > 0) Sleep(static_cast<DWORD>(stall));
+    if (g_ws.timing) RecordRenderTime();
+    while (g_ws.nextStall < g_ws.stalls.size() &&
+           static_cast<uint32_t>(g_ws.cycles) >= g_ws.stalls[g_ws.nextStall].atCycle) {
+      Log("stall %lu", g_ws.stalls[g_ws.nextStall].ms);
+      Sleep(g_ws.stalls[g_ws.nextStall++].ms);
+    }
+    if (g_ws.renderHiUs > 0) BusyRender();
   }
   const auto* info = reinterpret_cast<const TransportInfo*>(infoAddress);
   int32_t n = static_cast<int32_t>(room);
@@ -112,6 +186,7 @@ int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintp
   }
   g_ws.nextFrame[port] = start + n;
   if (code & PORT_FIRST_IN_CYCLE) InterlockedIncrement(&g_ws.cycles);
+  if (g_ws.timing) QueryPerformanceCounter(&g_ws.lastEnd);
   if (port == 0)
     Log("render code=0x%x frames=%u room=%u size=%u sp=%lld pos=%lld wrapped=%u got=%d", code,
         static_cast<unsigned>(frames), static_cast<unsigned>(room), info ? info->size : 0,
@@ -186,9 +261,6 @@ void SendStep(const hosts::Step& s) {
   } else if (s.name == L"loop") {
     st = d->vtbl->RequestLocate(d, -1, s.args[0], s.args[1], 2, static_cast<int32_t>(s.args[2]), 0);
     Log("request loop %lld %lld %lld st=%ld", s.args[0], s.args[1], s.args[2], st);
-  } else if (s.name == L"stall") {
-    InterlockedExchange(&g_ws.stallMs, static_cast<LONG>(s.args[0]));
-    Log("stall %lld", s.args[0]);
   } else if (s.name == L"halt") {
     st = d->vtbl->Halt(d);
     Log("halt st=%ld", st);
@@ -326,7 +398,21 @@ int wmain(int argc, wchar_t** argv) {
   g_ws.logging = !o.logPath.empty();
   if (g_ws.logging) g_ws.log.resize(kMaxLogLines);
   g_ws.quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (const hosts::Step& s : steps)
+    if (s.name == L"stall") g_ws.stalls.push_back({s.atCycle, static_cast<DWORD>(s.args[0])});
+  std::stable_sort(g_ws.stalls.begin(), g_ws.stalls.end(),
+                   [](const Workstation::Stall& a, const Workstation::Stall& b) { return a.atCycle < b.atCycle; });
+  g_ws.renderLoUs = o.renderLoUs;
+  g_ws.renderHiUs = o.renderHiUs;
+  g_ws.timing = !o.renderTimesPath.empty();
+  if (g_ws.timing) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    g_ws.ticksPerUs = f.QuadPart / 1e6;
+    g_ws.renderUs.reserve(4000000);
+  }
   const int result = Run(o);
   WriteLog(o.logPath);
+  if (g_ws.timing) WriteRenderTimes(o.renderTimesPath);
   return result;
 }

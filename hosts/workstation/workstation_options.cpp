@@ -9,7 +9,8 @@ namespace {
 
 const hosts::HostUsage kUsage = {
     L"tarn60",
-    L"-REWIREDEVICE [-script <steps>] [-log <path>] [-timeout <ms>] [-settings <app>]",
+    L"-REWIREDEVICE [-script <steps>] [-log <path>] [-timeout <ms>] [-settings <app>] [-render-us <lo>:<hi>]\n"
+    L"       [-render-times <path>]",
     L"  -REWIREDEVICE     run as a ReWire device (required; a mixer's device starts it so)\n"
     L"  -script <steps>   requests to send: play, stop, locate:<ticks>, loop:<start>:<length>:<on>,\n"
     L"                    halt, stall:<ms>, each @<cycle>; ticks at 24576 a quarter, cycles rendered\n"
@@ -17,6 +18,9 @@ const hosts::HostUsage kUsage = {
     L"                    to a text file at the end\n"
     L"  -timeout <ms>     give up when no quit request came by then (120000)\n"
     L"  -settings <app>   metrics application name (\"Tarn Pro\")\n"
+    L"  -render-us <lo>:<hi>  make each cycle's rendering take a random extra lo to hi us (busy)\n"
+    L"  -render-times <path>  measure the render calls of every cycle and write their median,\n"
+    L"                    99th percentile and maximum to a text file at the end\n"
     L"  -help, -?         this text\n"
     L"The options may also come from the environment variable TARN60_OPTIONS.\n",
 };
@@ -49,7 +53,8 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
       o->rewireDevice = true;
       continue;
     }
-    if (a != L"-script" && a != L"-log" && a != L"-timeout" && a != L"-settings") {
+    if (a != L"-script" && a != L"-log" && a != L"-timeout" && a != L"-settings" && a != L"-render-us" &&
+        a != L"-render-times") {
       ReportBadArguments(L"unknown option " + a);
       return Parsed::kBad;
     }
@@ -64,6 +69,17 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
       o->logPath = v;
     } else if (a == L"-settings") {
       o->settingsApp = v;
+    } else if (a == L"-render-times") {
+      o->renderTimesPath = v;
+    } else if (a == L"-render-us") {
+      wchar_t* colon = nullptr;
+      wchar_t* end = nullptr;
+      o->renderLoUs = wcstoul(v.c_str(), &colon, 10);
+      if (colon != v.c_str() && *colon == L':') o->renderHiUs = wcstoul(colon + 1, &end, 10);
+      if (!end || end == colon + 1 || *end || o->renderHiUs < o->renderLoUs || o->renderHiUs > 1000000) {
+        ReportBadArguments(L"bad value for -render-us: " + v);
+        return Parsed::kBad;
+      }
     } else {
       wchar_t* end = nullptr;
       o->timeoutMs = wcstoul(v.c_str(), &end, 10);

@@ -19,6 +19,11 @@ struct Options {
   bool rewireDevice = false;
   std::wstring script, logPath, settingsApp = L"Tarn Pro";
   DWORD timeoutMs = 120000;
+  // Extra render time of each cycle, uniformly random in [renderLoUs,
+  // renderHiUs] microseconds (busy, in the cycle's first render call).
+  DWORD renderLoUs = 0, renderHiUs = 0;
+  // Where to write the per-cycle render times (empty: not measured).
+  std::wstring renderTimesPath;
 };
 
 enum class Parsed { kRun, kHelp, kBad };

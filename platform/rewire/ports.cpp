@@ -101,6 +101,7 @@ struct PortHandle {
   uint32_t serial = 0;
   kx::UniqueKernelHandle panelProcess;
   LONG panelProcessWord = 0;
+  volatile LONG panelLookTick = 0;  // of its last look at that process
   // Panel end: the generation of its own connection, and the device's
   // process with the tick of its last look (a device that dies destroys no
   // port, so its end is found gone through its process).
@@ -113,6 +114,18 @@ struct PortHandle {
 // A panel end looks at its device's process at most this often: the check
 // of the connection runs on the panel's audio path.
 constexpr DWORD kDeviceLookMs = 200;
+// A device end looks at its panel's process at most this often: mixers check
+// the connection on every idle, and idle may follow every audio cycle.
+constexpr DWORD kPanelLookMs = 100;
+
+// True (and the look's tick taken) when the last look at *tick is at least
+// `everyMs` old.
+bool LookDue(volatile LONG* tick, DWORD everyMs) {
+  const DWORD now = GetTickCount();
+  if (now - DWORD(AtomicRead(tick)) < everyMs) return false;
+  InterlockedExchange(tick, LONG(now));
+  return true;
+}
 
 SRWLOCK g_tableLock = SRWLOCK_INIT;
 PortHandle g_handles[kMaxHandles];
@@ -396,7 +409,8 @@ int32_t DeviceCheckConnection(uint32_t handle) {
     h->panelProcess = OpenIdentifiedProcess(panel, &unknown);
     h->panelProcessWord = word;
     dead = !h->panelProcess && !unknown;
-  } else {
+    h->panelLookTick = LONG(GetTickCount());
+  } else if (LookDue(&h->panelLookTick, kPanelLookMs)) {
     dead = WaitForSingleObject(h->panelProcess.get(), 0) != WAIT_TIMEOUT;
   }
   if (!dead) return RW_PANEL_CONNECTED;
@@ -472,9 +486,7 @@ int32_t PanelCheckConnection(uint32_t handle) {
   if (!h) return RW_ERR_BAD_HANDLE;
   PortShared* s = h->shared;
   if (!AtomicRead(&s->deviceAlive) || AtomicRead(&h->deviceDead)) return RW_NOT_CONNECTED;
-  const DWORD now = GetTickCount();
-  if (h->deviceProcess && now - DWORD(AtomicRead(&h->deviceLookTick)) >= kDeviceLookMs) {
-    InterlockedExchange(&h->deviceLookTick, LONG(now));
+  if (h->deviceProcess && LookDue(&h->deviceLookTick, kDeviceLookMs)) {
     if (WaitForSingleObject(h->deviceProcess.get(), 0) != WAIT_TIMEOUT) {
       InterlockedExchange(&h->deviceDead, 1);
       return RW_NOT_CONNECTED;

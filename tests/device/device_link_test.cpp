@@ -345,7 +345,12 @@ TEST_F(Device, IdlePollingNoticesTheDriverGone) {
     EXPECT_TRUE(c.HasPattern(1, 64));
   }
   EXPECT_EQ(7u, peer.Wait());  // ended without disconnecting
-  RWDEFIdle();
+  // Idle looks at the panel's process at a bounded rate (a tenth of a
+  // second), not on every poll: the next look finds it gone.
+  for (int i = 0; i < 100 && RWDEFIsPanelAppLaunched(); ++i) {
+    Sleep(10);
+    RWDEFIdle();
+  }
   EXPECT_EQ(0, RWDEFIsPanelAppLaunched());
   EXPECT_EQ(1, RWDEFIsCloseOK());
   c.Prepare(3, 64, {1});

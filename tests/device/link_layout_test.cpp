@@ -18,9 +18,9 @@ TEST(BlockLayout, HeaderAreaBlockSizeAndChannelOffsets) {
       {65536, 10, 512, 65536, 131072, 65536 + 9 * 512 * 4},
       // 90 channels, 8192 frames: already a multiple of the granularity
       {65536, 90, 8192, 65536, 65536 + 2949120, 65536 + 89 * 8192 * 4},
-      // a granularity that divides the header keeps it at its own size... of at least 1140
+      // a granularity that divides the header keeps it at its own size... of at least 1144
       {4096, 1, 1, 4096, 8192, 4096},
-      {1140, 2, 100, 1140, 2280, 1140 + 400},
+      {1144, 2, 100, 1144, 2288, 1144 + 400},
   };
   for (const auto& c : cases) {
     kx::BlockLayout layout{};
@@ -41,6 +41,7 @@ TEST(BlockLayout, RefusesWhatCannotBeMade) {
       {0, 10, 512, 0, 0, 0},                // no granularity
       {65536, 256, 0x7fffffff, 0, 0, 0},    // beyond the largest block
       {1128, 2, 16, 0, 0, 0},               // no room for the cycle-number words
+      {1140, 2, 16, 0, 0, 0},               // no room for the device's waiting word
   };
   for (const auto& c : cases) {
     kx::BlockLayout layout{};

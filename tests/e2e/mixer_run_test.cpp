@@ -42,8 +42,10 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
        {"mismatched        0", "time-outs         6 (6 expected)", "drop-outs         0", "every sample verified"}},
       // A loop of the mixer's below zero, and requests beyond 32 bits: the
       // current loop start comes back as it is, the rest saturates.
+      // In real time: the workstation sends its requests from a thread that
+      // looks at its cycle count every 5 ms.
       {"requests at the ends of the position range", 2, 2,
-       L"-free -cycles 100 -script loop:-30720:15360:1@5 -workstation \"-timeout 60000 -script "
+       L"-cycles 100 -script loop:-30720:15360:1@5 -workstation \"-timeout 60000 -script "
        L"locate:9223372036854775807@30,loop:-1:24576:1@50,loop:9223372036854775807:24576:1@70\"",
        {"mismatched        0", ": reposition to 2147483647", ": loop -30720..-15360 on",
         ": loop 2147483647..2147483647 on", "every sample verified"}},

@@ -228,7 +228,12 @@ TEST_F(Sides, PanelInAnotherProcessEchoesAndItsEndIsNoticed) {
     uint8_t quit = 0xFF;
     ASSERT_EQ(RW_OK, RWDComSendImp(dev, 0, 1, &quit));
     EXPECT_EQ(0u, peer.Wait());
-    EXPECT_EQ(RW_PANEL_GONE, RWDComCheckConnectionImp(dev));
+    // The device end looks at a panel's process at a bounded rate (a tenth
+    // of a second): a panel that died is found gone by the next look.
+    int32_t state = RW_PANEL_CONNECTED;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10))
+      if ((state = RWDComCheckConnectionImp(dev)) != RW_PANEL_CONNECTED) break;
+    EXPECT_EQ(RW_PANEL_GONE, state);
     EXPECT_EQ(RW_OK, RWDComDestroyImp(dev));
   }
 }

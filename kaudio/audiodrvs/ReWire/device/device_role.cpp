@@ -48,6 +48,7 @@ struct ReWireDevice {
   uint8_t* pipe1Buffer;
   uint8_t* pipe0Buffer;
   SharedBlock block;  // the mapping, its views, the channel table and both events
+  AnswerSpin spin;    // how the hand-off waits for answers (set at open)
   volatile LONG state;
   wchar_t commandLine[kCommandLineChars];
 
@@ -93,10 +94,10 @@ uint32_t NextRequestNumber(ReWireDevice* d) {
 // *sent receives the send's result. False when the message did not fit.
 bool Request(ReWireDevice* d, uint8_t code, int32_t* sent, AnswerWait* answer) {
   if (d->library->comDoesMessageFit(d->port, kCyclePipe, 1) != RW_OK) return false;
-  d->block.PublishRequest(NextRequestNumber(d));
+  d->block.PublishRequest(NextRequestNumber(d), &d->spin);
   *sent = d->library->comSend(d->port, kCyclePipe, 1, &code);
   d->block.WakeDriver();
-  *answer = d->block.WaitForAnswer(d->requestNumber, d->handoffTimeoutMs);
+  *answer = d->block.WaitForAnswer(d->requestNumber, d->handoffTimeoutMs, &d->spin);
   if (*answer == AnswerWait::TimedOut) d->block.WakeDriver();
   return true;
 }
@@ -252,6 +253,7 @@ int32_t OpenDevice(const DeviceOpenRecord* record) {
 
   d->settings = ProcessDeviceSettings();
   d->names = ModuleLinkNames();
+  d->spin.Configure();
   InitializeCriticalSection(&d->lock);
   d->lockReady = true;
   d->pipe1Buffer = static_cast<uint8_t*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, d->pipe1Capacity));
@@ -277,7 +279,7 @@ int32_t OpenDevice(const DeviceOpenRecord* record) {
     ReleaseDevice(d);
     return RW_ERR_NO_MEMORY;
   }
-  memset(d->block.header(), 0, kHeaderBytes);
+  memset(d->block.header(), 0, kHeaderBytes);  // the cycle-number words beyond it keep their values
   memcpy(d->block.header(), &record->format, sizeof(AudioFormatRecord));
   d->block.CreateEvents(d->names);  // their failures are not reported
 

@@ -3,13 +3,19 @@
 // them by name. It holds the mapping, the three views laid out by
 // BlockLayout, the channel table and the events, and speaks the link's
 // cycle-number protocol on them:
-//   device: PublishRequest (word 1128) before each message 11 or 14, then
-//           WakeDriver; WaitForAnswer passes over answers to older requests;
+//   device: PublishRequest (word 1140, then word 1128) before each message
+//           11 or 14, then WakeDriver; WaitForAnswer spins on word 1132 for
+//           the bound AnswerSpin gives, then says at 1140 that it sleeps,
+//           looks once more and waits on the device event; it passes over
+//           answers to older requests;
 //   driver: RequestNumber, then PublishAnswer (kind at 1136, number at 1132,
-//           then the device event), after the channel buffers are written.
+//           then the device event if word 1140 says the device sleeps),
+//           after the channel buffers are written. The driver never spins.
 // All words go through the whole-block view with interlocked operations
 // (full barriers); the number is read before the kind, so a matching number
-// always comes with its own kind.
+// always comes with its own kind. The device writes 1140 and then reads 1132,
+// the driver writes 1132 and then reads 1140: either the device sees the
+// answer or the driver sees that the device sleeps, so no wake-up is lost.
 //
 // Header-only and kernel32-only, so that peers and benchmarks outside the
 // module use the very same code. All-zero is the empty state: the roles keep
@@ -17,9 +23,11 @@
 // the points their close order names.
 #pragma once
 #include <windows.h>
+#include <intrin.h>
 
 #include <stdint.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "interface/shared_block.h"
 
@@ -35,6 +43,114 @@ struct LinkNames {
 constexpr LinkNames kLinkNames = {kBlockName, kDeviceEventName, kDriverEventName};
 
 enum class AnswerWait { Audio, NoAudio, TimedOut };
+
+// The environment variable that chooses how the device waits for answers:
+// "event" waits on the device event only; "spin" (also when unset or not
+// understood) spins first for an adaptive bound; "spin:<us>" spins for a
+// fixed bound of 1 to kMaxFixedSpinUs microseconds (for tests).
+constexpr const wchar_t* kHandoffModeVariable = L"TARN_REWIRE_HANDOFF";
+
+// The device's spin before its event wait. Configure runs once at open (it
+// sleeps a few milliseconds to calibrate the time stamp counter against the
+// performance counter); per cycle the bound is read and the answer time
+// recorded with the time stamp counter only: no system call, nothing
+// allocated. The adaptive bound is kSpinFactor times the median of the last
+// kSpinHistory answer times, at most kSpinCapUs; none while that median is
+// above half the cap (answers that slow are not caught by a spin worth its
+// processor time). No spin at all when the process may run on one processor
+// only, or when the counter cannot be calibrated.
+class AnswerSpin {
+ public:
+  static constexpr uint32_t kSpinFactor = 4;
+  static constexpr uint32_t kSpinCapUs = 250;
+  static constexpr uint32_t kMaxFixedSpinUs = 1000;
+  static constexpr int kSpinHistory = 16;
+  enum class Mode { EventOnly, Adaptive, Fixed };
+
+  void Configure() {
+    wchar_t text[32] = {};
+    const DWORD n = GetEnvironmentVariableW(kHandoffModeVariable, text, 32);
+    Configure(n > 0 && n < 32 ? text : nullptr);
+  }
+  // `setting` as the variable gives it (null: unset).
+  void Configure(const wchar_t* setting) {
+    *this = AnswerSpin();
+    ParseMode(setting, &mode_, &fixedUs_);
+    if (mode_ == Mode::EventOnly || !SeveralProcessors() || !Calibrate()) {
+      mode_ = Mode::EventOnly;
+      return;
+    }
+    capTicks_ = Ticks(kSpinCapUs);
+    bound_ = mode_ == Mode::Fixed ? Ticks(fixedUs_) : capTicks_;
+  }
+  Mode mode() const { return mode_; }
+  // The bound of the next spin, in time stamp ticks; 0: no spin.
+  uint64_t bound() const { return bound_; }
+  double ticksPerUs() const { return ticksPerUs_; }
+
+  static uint64_t Now() { return __rdtsc(); }
+  // One answer came `ticks` after its request was published.
+  void Record(uint64_t ticks) {
+    if (mode_ != Mode::Adaptive) return;
+    history_[next_] = ticks > 0xffffffffu ? 0xffffffffu : uint32_t(ticks);
+    next_ = (next_ + 1) % kSpinHistory;
+    if (count_ < kSpinHistory && ++count_ < kSpinHistory) return;
+    uint32_t sorted[kSpinHistory];
+    memcpy(sorted, history_, sizeof sorted);
+    for (int i = 1; i < kSpinHistory; ++i)
+      for (int j = i; j > 0 && sorted[j - 1] > sorted[j]; --j) {
+        const uint32_t t = sorted[j];
+        sorted[j] = sorted[j - 1];
+        sorted[j - 1] = t;
+      }
+    const uint64_t median = sorted[kSpinHistory / 2];
+    bound_ = 2 * median > capTicks_ ? 0 : (kSpinFactor * median < capTicks_ ? kSpinFactor * median : capTicks_);
+  }
+
+  // The mode `setting` names (null: unset, the adaptive spin); false, with
+  // the adaptive spin, for a text it does not understand.
+  static bool ParseMode(const wchar_t* setting, Mode* mode, uint32_t* fixedUs) {
+    *mode = Mode::Adaptive;
+    if (!setting || !wcscmp(setting, L"spin")) return true;
+    if (!wcscmp(setting, L"event")) return *mode = Mode::EventOnly, true;
+    if (wcsncmp(setting, L"spin:", 5)) return false;
+    uint32_t us = 0;
+    const wchar_t* p = setting + 5;
+    for (; *p >= L'0' && *p <= L'9' && us <= kMaxFixedSpinUs; ++p) us = us * 10 + uint32_t(*p - L'0');
+    if (*p || us < 1 || us > kMaxFixedSpinUs) return false;
+    *fixedUs = us;
+    *mode = Mode::Fixed;
+    return true;
+  }
+
+ private:
+  static bool SeveralProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return false;
+    return (process & (process - 1)) != 0;  // more than one bit
+  }
+  bool Calibrate() {
+    LARGE_INTEGER f, q0, q1;
+    if (!QueryPerformanceFrequency(&f) || f.QuadPart <= 0) return false;
+    QueryPerformanceCounter(&q0);
+    const uint64_t t0 = Now();
+    Sleep(4);
+    QueryPerformanceCounter(&q1);
+    const uint64_t t1 = Now();
+    if (q1.QuadPart <= q0.QuadPart || t1 <= t0) return false;
+    ticksPerUs_ = double(t1 - t0) * double(f.QuadPart) / (double(q1.QuadPart - q0.QuadPart) * 1e6);
+    return ticksPerUs_ >= 10 && ticksPerUs_ <= 100000;  // 10 MHz to 100 GHz: a counter that moves
+  }
+  uint64_t Ticks(uint32_t us) const { return uint64_t(us * ticksPerUs_); }
+
+  Mode mode_ = Mode::EventOnly;
+  uint32_t fixedUs_ = 0;
+  double ticksPerUs_ = 0;
+  uint64_t capTicks_ = 0;
+  uint64_t bound_ = 0;
+  uint32_t history_[kSpinHistory] = {};
+  int next_ = 0, count_ = 0;
+};
 
 class SharedBlock {
  public:
@@ -59,6 +175,7 @@ class SharedBlock {
     if (!mapping_) return false;
     whole_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, layout.blockSize));
     if (!whole_) return Fail();
+    InterlockedExchange(Word(kDeviceWaitsOffset), 1);  // a device that never spins is woken after every answer
     return MapViews(layout, layout.channels);
   }
 
@@ -140,7 +257,15 @@ class SharedBlock {
   uint8_t* whole() const { return whole_; }
 
   // ---- the cycle number ----
-  void PublishRequest(uint32_t number) { InterlockedExchange(Word(kRequestNumberOffset), LONG(number)); }
+  // Device: request `number`. With `spin`, a cycle whose spin bound is not
+  // zero says at 1140 that the device spins (else that it sleeps), before
+  // the number: the driver that answers this request reads 1140 after it.
+  void PublishRequest(uint32_t number, AnswerSpin* spin = nullptr) {
+    spinBound_ = spin ? spin->bound() : 0;
+    published_ = spin && spin->mode() != AnswerSpin::Mode::EventOnly ? AnswerSpin::Now() : 0;
+    InterlockedExchange(Word(kDeviceWaitsOffset), spinBound_ ? 0 : 1);
+    InterlockedExchange(Word(kRequestNumberOffset), LONG(number));
+  }
   // A new block that continues an old one's numbers: request `number`,
   // answered, without a signal.
   void ContinueNumbers(uint32_t number) {
@@ -153,12 +278,13 @@ class SharedBlock {
   uint32_t RequestNumber() const { return Read(kRequestNumberOffset); }
   uint32_t AnswerNumber() const { return Read(kAnswerNumberOffset); }
   uint32_t AnswerKindWord() const { return Read(kAnswerKindOffset); }
+  bool DeviceSleeps() const { return Read(kDeviceWaitsOffset) != 0; }
   // The answer to request `number`: the kind first, then the number, then
-  // the device event.
+  // the device event when the device sleeps.
   void PublishAnswer(uint32_t number, AnswerKind kind) {
     InterlockedExchange(Word(kAnswerKindOffset), kind);
     InterlockedExchange(Word(kAnswerNumberOffset), LONG(number));
-    if (deviceEvent_) SetEvent(deviceEvent_);
+    if (deviceEvent_ && DeviceSleeps()) SetEvent(deviceEvent_);
   }
   // True with the answer's kind when request `number` is answered.
   bool ReadAnswer(uint32_t number, AnswerKind* kind) const {
@@ -166,18 +292,30 @@ class SharedBlock {
     *kind = AnswerKind(AnswerKindWord());
     return true;
   }
-  // Waits on the device event until request `number` is answered, passing
-  // over signals of older requests, or until `timeoutMs` ran out.
-  AnswerWait WaitForAnswer(uint32_t number, uint32_t timeoutMs) const {
+  // Waits until request `number` (the last one published) is answered, or
+  // until `timeoutMs` ran out, spin included. With `spin` (the one given to
+  // PublishRequest), it first watches word 1132 for the cycle's bound with
+  // the processor's pause hint, then writes 1 at 1140 and looks once more;
+  // then it waits on the device event, passing over signals of older
+  // requests. The answer's time goes into `spin`'s history.
+  AnswerWait WaitForAnswer(uint32_t number, uint32_t timeoutMs, AnswerSpin* spin = nullptr) const {
     const DWORD start = GetTickCount();
-    DWORD remaining = timeoutMs;
+    AnswerKind kind;
+    if (spinBound_) {
+      for (;;) {
+        if (ReadAnswer(number, &kind)) return Answered(kind, spin);
+        if (AnswerSpin::Now() - published_ >= spinBound_) break;
+        YieldProcessor();
+      }
+      InterlockedExchange(Word(kDeviceWaitsOffset), 1);
+      if (ReadAnswer(number, &kind)) return Answered(kind, spin);
+    }
     for (;;) {
-      if (WaitForSingleObject(deviceEvent_, remaining) != WAIT_OBJECT_0) return AnswerWait::TimedOut;
-      AnswerKind kind;
-      if (ReadAnswer(number, &kind)) return kind == ANSWER_AUDIO ? AnswerWait::Audio : AnswerWait::NoAudio;
       const DWORD elapsed = GetTickCount() - start;
-      if (elapsed >= timeoutMs) return AnswerWait::TimedOut;
-      remaining = timeoutMs - elapsed;
+      const DWORD remaining = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+      if (WaitForSingleObject(deviceEvent_, remaining) != WAIT_OBJECT_0) return AnswerWait::TimedOut;
+      if (ReadAnswer(number, &kind)) return Answered(kind, spin);
+      if (remaining == 0) return AnswerWait::TimedOut;
     }
   }
 
@@ -193,6 +331,10 @@ class SharedBlock {
   bool Fail() {
     Release();
     return false;
+  }
+  AnswerWait Answered(AnswerKind kind, AnswerSpin* spin) const {
+    if (spin && published_) spin->Record(AnswerSpin::Now() - published_);
+    return kind == ANSWER_AUDIO ? AnswerWait::Audio : AnswerWait::NoAudio;
   }
   // After the whole view: the header view and the audio view from H, with
   // full access, and the channel table of `count` buffers.
@@ -218,6 +360,10 @@ class SharedBlock {
   float* channels_[kMaxChannels] = {};
   HANDLE driverEvent_ = nullptr;
   HANDLE deviceEvent_ = nullptr;
+  // The device's last request: its spin bound and when it was published
+  // (time stamp ticks; 0 when it does not spin).
+  uint64_t spinBound_ = 0;
+  uint64_t published_ = 0;
 };
 
 }  // namespace kx

@@ -53,8 +53,14 @@ static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 //  - 1132, driver: number of the request it answered. The driver takes the
 //    number from word 1128 when it handles the message (before it reads the
 //    cycle parameters), writes the kind, then this word, after the channel
-//    buffers, and then sets the device event.
+//    buffers, and then sets the device event when word 1140 says that the
+//    device sleeps.
 //  - 1136, driver: kind of that answer (AnswerKind).
+//  - 1140, device: 1 while it waits (or may wait) on the device event for
+//    request 1128, 0 while it spins on word 1132. Written 1 when the device
+//    makes the block; before it waits after a spin it writes 1 and reads
+//    1132 once more, and the driver reads 1140 after writing 1132, so that
+//    either the device sees the answer or the driver sees that it sleeps.
 // The device waits until word 1132 equals its request number, passing over
 // stale signals, or until its time-out runs out; it reads the number before
 // the kind, and serves channels only for an answer of kind ANSWER_AUDIO.
@@ -67,10 +73,8 @@ static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 constexpr uint32_t kRequestNumberOffset = 1128;
 constexpr uint32_t kAnswerNumberOffset = 1132;
 constexpr uint32_t kAnswerKindOffset = 1136;
-constexpr uint32_t kCycleWordsEnd = 1140;  // H is always at least this
-// Reserved for the device's "waiting on the event" word; nothing writes or
-// reads it yet.
 constexpr uint32_t kDeviceWaitsOffset = 1140;
+constexpr uint32_t kCycleWordsEnd = 1144;  // H is always at least this
 
 enum AnswerKind : int32_t {
   ANSWER_AUDIO = 0,     // the cycle's audio (possibly silence) is in the channel buffers

@@ -1,0 +1,165 @@
+// The cycle-number protocol's spin-then-wait: the device's "sleeps" word, the
+// driver's event only for a sleeping device, the spin bound and its setting.
+// Both ends are SharedBlock owners in this process on a block and events of
+// the test's own names (the hand-off between two processes is in
+// tests/e2e/handoff_stress_test.cpp).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "interface/block_owner.h"
+
+namespace {
+
+using kx::AnswerSpin;
+using kx::AnswerWait;
+
+const kx::LinkNames kNames = {L"kx.test.AnswerWait.Block", L"kx.test.AnswerWait.DeviceEvent",
+                              L"kx.test.AnswerWait.DriverEvent"};
+
+struct Link : ::testing::Test {
+  kx::SharedBlock device, driver;
+  void SetUp() override {
+    ASSERT_TRUE(device.Create(kNames.block, 2, 64));
+    const int32_t format[3] = {12, 44100, 64};
+    memcpy(device.header(), format, sizeof format);
+    ASSERT_TRUE(device.CreateEvents(kNames));
+    ASSERT_TRUE(driver.Open(kNames.block, 2));
+    ASSERT_TRUE(driver.OpenEvents(kNames));
+  }
+  bool DeviceEventSet() const { return WaitForSingleObject(device.deviceEvent(), 0) == WAIT_OBJECT_0; }
+  // A spin of a fixed bound; false (the test skips) where the process may
+  // run on one processor only or the counter cannot be calibrated.
+  static bool FixedSpin(AnswerSpin* spin, const wchar_t* setting) {
+    spin->Configure(setting);
+    return spin->mode() == AnswerSpin::Mode::Fixed;
+  }
+};
+
+TEST_F(Link, ADeviceThatDoesNotSpinIsWokenAfterEveryAnswer) {
+  EXPECT_TRUE(driver.DeviceSleeps());  // as the device made the block
+  for (uint32_t n = 1; n <= 3; ++n) {
+    device.PublishRequest(n);
+    EXPECT_TRUE(driver.DeviceSleeps());
+    driver.PublishAnswer(driver.RequestNumber(), kx::ANSWER_AUDIO);
+    EXPECT_TRUE(DeviceEventSet()) << n;  // and taken: the event is auto-reset
+    kx::AnswerKind kind = kx::ANSWER_NO_AUDIO;
+    EXPECT_TRUE(device.ReadAnswer(n, &kind)) << n;
+    EXPECT_EQ(kx::ANSWER_AUDIO, kind) << n;
+  }
+}
+
+TEST_F(Link, ASpinningDeviceTakesTheAnswerWithoutTheEvent) {
+  AnswerSpin spin;
+  if (!FixedSpin(&spin, L"spin:1000")) GTEST_SKIP() << "one processor, or no time stamp counter";
+  device.PublishRequest(7, &spin);
+  EXPECT_FALSE(driver.DeviceSleeps());
+  driver.PublishAnswer(7, kx::ANSWER_NO_AUDIO);
+  EXPECT_FALSE(DeviceEventSet());
+  EXPECT_EQ(AnswerWait::NoAudio, device.WaitForAnswer(7, 2000, &spin));
+  // An event-only cycle after it says again that the device sleeps.
+  device.PublishRequest(8);
+  EXPECT_TRUE(driver.DeviceSleeps());
+}
+
+struct LateAnswer {
+  kx::SharedBlock* driver;
+  uint32_t number;
+  DWORD afterMs;
+};
+
+DWORD WINAPI AnswerLate(void* p) {
+  const auto* a = static_cast<const LateAnswer*>(p);
+  Sleep(a->afterMs);
+  a->driver->PublishAnswer(a->number, kx::ANSWER_AUDIO);
+  return 0;
+}
+
+// An answer after the spin ran out: the device has said that it sleeps, so
+// the driver sets the event and the wait ends with the answer, not at the
+// time-out; answers to older requests on the way are passed over.
+TEST_F(Link, AnAnswerAfterTheSpinWakesTheSleepingDevice) {
+  AnswerSpin spin;
+  if (!FixedSpin(&spin, L"spin:20")) GTEST_SKIP() << "one processor, or no time stamp counter";
+  for (uint32_t n = 11; n <= 13; ++n) {
+    device.PublishRequest(n, &spin);
+    driver.PublishAnswer(n - 1, kx::ANSWER_AUDIO);  // stale, while the device spins
+    LateAnswer late = {&driver, n, 30};
+    HANDLE t = CreateThread(nullptr, 0, AnswerLate, &late, 0, nullptr);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(AnswerWait::Audio, device.WaitForAnswer(n, 10000, &spin)) << n;
+    EXPECT_TRUE(driver.DeviceSleeps());
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
+}
+
+TEST_F(Link, AStaleAnswerIsNoAnswerAndTheWaitEndsAtItsTimeOut) {
+  AnswerSpin spin;
+  if (!FixedSpin(&spin, L"spin:50")) GTEST_SKIP() << "one processor, or no time stamp counter";
+  device.PublishRequest(21, &spin);
+  driver.PublishAnswer(20, kx::ANSWER_AUDIO);
+  EXPECT_EQ(AnswerWait::TimedOut, device.WaitForAnswer(21, 100, &spin));
+  device.PublishRequest(22);
+  driver.PublishAnswer(21, kx::ANSWER_AUDIO);
+  EXPECT_EQ(AnswerWait::TimedOut, device.WaitForAnswer(22, 100));
+}
+
+TEST(AnswerSpinSetting, ModesAndBounds) {
+  struct Case {
+    const wchar_t* text;
+    bool understood;
+    AnswerSpin::Mode mode;
+    uint32_t us;
+  } cases[] = {
+      {nullptr, true, AnswerSpin::Mode::Adaptive, 0},
+      {L"spin", true, AnswerSpin::Mode::Adaptive, 0},
+      {L"event", true, AnswerSpin::Mode::EventOnly, 0},
+      {L"spin:1", true, AnswerSpin::Mode::Fixed, 1},
+      {L"spin:1000", true, AnswerSpin::Mode::Fixed, 1000},
+      {L"spin:0", false, AnswerSpin::Mode::Adaptive, 0},
+      {L"spin:1001", false, AnswerSpin::Mode::Adaptive, 0},
+      {L"spin:99999999999", false, AnswerSpin::Mode::Adaptive, 0},
+      {L"spin:", false, AnswerSpin::Mode::Adaptive, 0},
+      {L"spin:5x", false, AnswerSpin::Mode::Adaptive, 0},
+      {L"Event", false, AnswerSpin::Mode::Adaptive, 0},
+  };
+  for (const Case& c : cases) {
+    AnswerSpin::Mode mode = AnswerSpin::Mode::EventOnly;
+    uint32_t us = 0;
+    EXPECT_EQ(c.understood, AnswerSpin::ParseMode(c.text, &mode, &us)) << (c.text ? c.text : L"(unset)");
+    EXPECT_EQ(c.mode, mode) << (c.text ? c.text : L"(unset)");
+    EXPECT_EQ(c.us, us) << (c.text ? c.text : L"(unset)");
+  }
+  AnswerSpin event;
+  event.Configure(L"event");
+  EXPECT_EQ(0u, event.bound());
+}
+
+// The adaptive bound: the cap until the history is full, then four times
+// the median answer time, at most the cap, and none for answers slower than
+// half the cap.
+TEST(AnswerSpinSetting, TheAdaptiveBoundFollowsTheMedianAnswer) {
+  AnswerSpin spin;
+  spin.Configure(L"spin");
+  if (spin.mode() != AnswerSpin::Mode::Adaptive) GTEST_SKIP() << "one processor, or no time stamp counter";
+  const double t = spin.ticksPerUs();
+  const uint64_t cap = uint64_t(AnswerSpin::kSpinCapUs * t);
+  EXPECT_EQ(cap, spin.bound());
+  struct Case {
+    double medianUs, outlierUs;
+    uint64_t bound;
+  } cases[] = {
+      {10, 2000000, uint64_t(uint64_t(10 * t) * 4)},
+      {50, 0, uint64_t(uint64_t(50 * t) * 4)},
+      {100, 0, cap},
+      {150, 1, 0},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < AnswerSpin::kSpinHistory; ++i)
+      spin.Record(i < 3 ? uint64_t(c.outlierUs * t) : uint64_t(c.medianUs * t));
+    EXPECT_EQ(c.bound, spin.bound()) << c.medianUs;
+  }
+}
+
+}  // namespace
