@@ -11,7 +11,7 @@
 #include "interface/link_messages.h"
 #include "link_pattern.h"
 #include "device/device_role.h"
-#include "rewire_settings_guard.h"
+#include "device_default_settings.h"
 #include "interface/shared_block.h"
 #include "test_paths.h"
 
@@ -20,22 +20,7 @@ namespace {
 constexpr int kChannels = 10;  // the default settings, which this process reads
 constexpr float kUntouched = -12345.0f;
 
-// The device reads its settings once per process: clear them before the
-// first call, restore them after the last.
-class DefaultSettings : public ::testing::Environment {
- public:
-  void SetUp() override {
-    guard_ = new kxtest::ReWireSettingsGuard;
-    static DeviceInfoRecord info;
-    info.size = sizeof(info);
-    RWDEFGetDeviceInfo(&info);
-  }
-  void TearDown() override { delete guard_; }
-
- private:
-  kxtest::ReWireSettingsGuard* guard_ = nullptr;
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new DefaultSettings);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::DeviceDefaultSettings);
 
 std::wstring PeerExe() { return kxtest::TestBinDir() + L"\\link_peer.exe"; }
 

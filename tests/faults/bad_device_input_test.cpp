@@ -15,7 +15,7 @@
 #include "interface/link_messages.h"
 #include "link_pattern.h"
 #include "device/device_role.h"
-#include "rewire_settings_guard.h"
+#include "device_default_settings.h"
 #include "interface/shared_block.h"
 #include "test_paths.h"
 
@@ -27,20 +27,7 @@ constexpr uint32_t kRoom = 1024;   // each mixer buffer: N and guard samples
 constexpr float kUntouched = -12345.0f;
 constexpr int kEventRoom = 80;
 
-class DefaultSettings : public ::testing::Environment {
- public:
-  void SetUp() override {
-    guard_ = new kxtest::ReWireSettingsGuard;
-    static DeviceInfoRecord info;
-    info.size = sizeof(info);
-    RWDEFGetDeviceInfo(&info);  // the device reads its settings now, once
-  }
-  void TearDown() override { delete guard_; }
-
- private:
-  kxtest::ReWireSettingsGuard* guard_ = nullptr;
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new DefaultSettings);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new kxtest::DeviceDefaultSettings);
 
 MixerEvent Guard() {
   MixerEvent e;
