@@ -7,16 +7,25 @@
 //    channel buffers;
 //  - the device's copy-out: every requested channel buffer of the block into
 //    the mixer's buffers (ServeChannels), against memcpy of the same bytes
-//    from the same buffers.
+//    from the same buffers;
+//  - the device's copy-out in the cache state of a real cycle: a second
+//    process (this program again, with --writer), pinned to another CPU,
+//    writes the block's channel area, then this process, pinned to its own
+//    CPU, copies it out; ServeChannels and memcpy of the same bytes
+//    alternate, each after a fresh write, at the run's size and at the
+//    default settings' 10 channels x 512 frames.
 //   bench_link_copy [--channels C] [--frames N]     (90 channels, 2048 frames)
-// Best time of many repetitions; prints a table and "ROW|" lines for
-// scripts/bench; never fails on time.
+// Best time of many repetitions in one process (the cross-process rows: the
+// median and the best); prints a table and "ROW|" lines for scripts/bench;
+// never fails on time.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_clock.h"
@@ -49,6 +58,158 @@ void Row(const char* what, uint32_t channels, uint32_t frames, double t, double 
               t / floor);
 }
 
+// The block's audio area starts at H, the header rounded up to the
+// allocation granularity, as in the link.
+uint32_t AudioOffset() {
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  const uint32_t g = si.dwAllocationGranularity;
+  return (1128 + g - 1) / g * g;
+}
+
+// The cross-process rounds: the header words of the benchmark's own block
+// (not the link's header), and the events named after the block.
+struct WriterWords {
+  volatile LONG round;      // the round to write; 0 ends the writer
+  volatile LONG writerCpu;  // the processor the writer last wrote on
+  uint32_t channels, frames;
+};
+std::wstring EventName(const std::wstring& block, const wchar_t* what) { return block + L"_" + what; }
+
+// Sample i of channel k as written for a round: exact in a float.
+float Written(uint32_t round, uint32_t k, uint32_t frames, uint32_t i) {
+  return float((round * 7919u + k * frames + i) & 0xFFFFFu);
+}
+
+// The workstation's part: writes the whole channel area for every round it
+// is asked for, then answers.
+int RunWriter(const std::wstring& name) {
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name.c_str());
+  auto* view = mapping ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+  HANDLE write = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, EventName(name, L"write").c_str());
+  HANDLE done = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, EventName(name, L"done").c_str());
+  if (!view || !write || !done) return 2;
+  auto* words = reinterpret_cast<WriterWords*>(view);
+  float* audio = reinterpret_cast<float*>(view + AudioOffset());
+  for (;;) {
+    if (WaitForSingleObject(write, 10000) != WAIT_OBJECT_0) return 3;
+    const uint32_t round = uint32_t(InterlockedCompareExchange(&words->round, 0, 0));
+    if (!round) break;
+    for (uint32_t k = 0; k < words->channels; ++k)
+      for (uint32_t i = 0; i < words->frames; ++i)
+        audio[size_t(k) * words->frames + i] = Written(round, k, words->frames, i);
+    InterlockedExchange(&words->writerCpu, LONG(GetCurrentProcessorNumber()));
+    SetEvent(done);
+  }
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  CloseHandle(write);
+  CloseHandle(done);
+  return 0;
+}
+
+struct Spread {
+  std::vector<double> s;
+  double Median() {
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+  }
+  double Best() { return *std::min_element(s.begin(), s.end()); }
+};
+
+// The device's copy-out of a block written by the writer on CPU `other`
+// while this process runs on its own CPU; false when a round failed.
+bool CrossCopyOut(const wchar_t* self, uint32_t channels, uint32_t frames, DWORD_PTR other) {
+  const uint32_t h = AudioOffset();
+  const uint32_t bytes = channels * frames * 4;
+  const std::wstring name = L"Local\\kx_link_copy_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                            std::to_wstring(channels) + L"x" + std::to_wstring(frames);
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, h + bytes, name.c_str());
+  auto* view = mapping ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+  HANDLE write = CreateEventW(nullptr, FALSE, FALSE, EventName(name, L"write").c_str());
+  HANDLE done = CreateEventW(nullptr, FALSE, FALSE, EventName(name, L"done").c_str());
+  if (!view || !write || !done) return false;
+  auto* words = reinterpret_cast<WriterWords*>(view);
+  words->channels = channels;
+  words->frames = frames;
+  const float* audio = reinterpret_cast<const float*>(view + h);
+
+  std::wstring cmd = L"\"" + std::wstring(self) + L"\" --writer " + name;
+  STARTUPINFOW si = {sizeof(si)};
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
+    return false;
+  const bool pinned = SetProcessAffinityMask(pi.hProcess, other) != 0;
+  ResumeThread(pi.hThread);
+
+  std::vector<const float*> channelBuffers(channels);
+  for (uint32_t k = 0; k < channels; ++k) channelBuffers[k] = &audio[size_t(k) * frames];
+  std::vector<std::vector<float>> mixer(channels, std::vector<float>(frames));
+  std::unique_ptr<CycleInputRecord> in(new CycleInputRecord());
+  std::unique_ptr<CycleOutputRecord> out(new CycleOutputRecord());
+  in->size = sizeof(CycleInputRecord);
+  for (uint32_t k = 0; k < channels; ++k) {
+    SetBit(in->requestedBits, int(k));
+    in->buffers[k] = mixer[k].data();
+  }
+
+  // Rounds per variant: about 64 MB copied, at least 200, at most 4000.
+  const uint32_t rounds = std::max(200u, std::min(4000u, (64u << 20) / bytes));
+  Spread serve, floor;
+  bool ok = pinned, exact = true, apart = true;
+  const LONG self_cpu = LONG(GetCurrentProcessorNumber());
+  LONG writer_cpu = -1;
+  for (uint32_t r = 1; r <= 2 * rounds + 2 && ok; ++r) {
+    InterlockedExchange(&words->round, LONG(r));
+    SetEvent(write);
+    if (WaitForSingleObject(done, 10000) != WAIT_OBJECT_0) {
+      ok = false;
+      break;
+    }
+    const double t0 = Now();
+    if (r % 2) kx::ServeChannels(channelBuffers.data(), int(channels), in.get(), frames, out.get());
+    else for (uint32_t k = 0; k < channels; ++k) std::memcpy(mixer[k].data(), channelBuffers[k], size_t(frames) * 4);
+    const double t = Now() - t0;
+    if (r > 2) (r % 2 ? serve : floor).s.push_back(t);  // the first two warm the mixer's buffers
+    for (uint32_t k = 0; k < channels && exact; ++k)
+      for (uint32_t i = 0; i < frames && exact; ++i) exact = mixer[k][i] == Written(r, k, frames, i);
+    writer_cpu = InterlockedCompareExchange(&words->writerCpu, 0, 0);
+    apart = apart && writer_cpu != LONG(GetCurrentProcessorNumber());
+  }
+  InterlockedExchange(&words->round, 0);
+  SetEvent(write);
+  DWORD code = 1;
+  if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(write);
+  CloseHandle(done);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  ok = ok && code == 0 && exact && apart;
+
+  if (serve.s.empty() || floor.s.empty()) {
+    std::printf("device copy-out, written on another CPU: %u ch x %u frames FAILED (%s)\n", channels, frames,
+                pinned ? "the writer stopped" : "the writer could not be pinned");
+    std::printf("ROW|device copy-out, written on another CPU|%u ch, %u frames|FAILED||\n", channels, frames);
+    return false;
+  }
+  const double ms = serve.Median(), mf = floor.Median();
+  const double mb = double(bytes) / 1e6;
+  std::printf("%-34s %9.1f us %8.0f MB/s   memcpy %9.1f us %8.0f MB/s   %5.2f x memcpy   (best %.1f / %.1f us)\n",
+              "device copy-out, written elsewhere", ms * 1e6, mb / ms, mf * 1e6, mb / mf, ms / mf, serve.Best() * 1e6,
+              floor.Best() * 1e6);
+  std::printf("  %u ch x %u frames, %u rounds each; writer on CPU %ld, device on CPU %ld%s%s\n", channels, frames,
+              rounds, long(writer_cpu), long(self_cpu), exact ? ", every sample exact" : ", samples WRONG",
+              ok ? "" : "; FAILED");
+  std::printf("ROW|device copy-out, written on another CPU%s|%u ch, %u frames|median %.1f us (best %.1f)|median %.1f us "
+              "memcpy, same state (best %.1f)|%.2f\n",
+              ok ? "" : " FAILED", channels, frames, ms * 1e6, serve.Best() * 1e6, mf * 1e6, floor.Best() * 1e6,
+              ms / mf);
+  return ok;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -56,6 +217,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (!wcscmp(argv[i], L"--channels")) channels = wcstoul(argv[++i], nullptr, 10);
     else if (!wcscmp(argv[i], L"--frames")) frames = wcstoul(argv[++i], nullptr, 10);
+    else if (!wcscmp(argv[i], L"--writer")) return RunWriter(argv[++i]);
   }
   if (channels < 2 || channels > kMaxChannels || channels % 2 || frames < 1 || frames > 8192) return 1;
   const uint32_t ports = channels / 2;
@@ -64,10 +226,7 @@ int wmain(int argc, wchar_t** argv) {
   // at H (channel k at H + k * frames * 4), the ports' render buffers come
   // from GlobalAlloc as the driver's ports take them (twice the cycle), the
   // mixer's buffers are the mixer's own allocations.
-  SYSTEM_INFO si;
-  GetSystemInfo(&si);
-  const uint32_t g = si.dwAllocationGranularity;
-  const uint32_t h = (1128 + g - 1) / g * g;
+  const uint32_t h = AudioOffset();
   const uint32_t blockBytes = h + channels * frames * 4;
   HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, blockBytes, nullptr);
   auto* view = mapping ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
@@ -134,5 +293,22 @@ int wmain(int argc, wchar_t** argv) {
   Row("  of which the split loop", channels, frames, so, sf);
   Row("device copy-out", channels, frames, c, cf);
   std::printf("  split result %s\n", exact ? "exact" : "WRONG");
-  return exact ? 0 : 3;
+
+  // Across processes: this process on the lowest CPU it may use, the writer
+  // on the highest.
+  DWORD_PTR mask = 0, system = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &mask, &system);
+  const DWORD_PTR low = mask & (~mask + 1);
+  DWORD_PTR high = mask;
+  while (high & (high - 1)) high &= high - 1;
+  bool crossed = true;
+  if (low == high || !SetProcessAffinityMask(GetCurrentProcess(), low)) {
+    std::printf("device copy-out, written on another CPU: skipped, one CPU only\n");
+  } else {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    crossed = CrossCopyOut(self, channels, frames, high);
+    if (channels != 10 || frames != 512) crossed = CrossCopyOut(self, 10, 512, high) && crossed;
+  }
+  return !exact ? 3 : crossed ? 0 : 4;
 }
