@@ -19,6 +19,7 @@
 #include "interface/shared_block.h"
 #include "mixer_run.h"
 #include "test_paths.h"
+#include "process_figures.h"
 #include "test_pattern.h"
 
 namespace {
@@ -244,13 +245,12 @@ class LinkFaults : public ::testing::Test {
     DeleteWorkstationSettings();
     guard_.reset();
   }
-  static DWORD Handles() {
-    DWORD n = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &n);
-    return n;
-  }
-  // After the device closed and every workstation ended: nothing is left.
+  // From the system's handle table where the per-process count answers 0.
+  static DWORD Handles() { return hosts::FiguresOf(GetCurrentProcess()).handles; }
+  // After the device closed and every workstation ended: nothing is left
+  // (the test's own handle to the ended workstation is let go first).
   void ExpectNothingLeft() {
+    workstation_.Release();
     EXPECT_FALSE(NamedObjectsExist()) << "the block or an event outlived the device";
     EXPECT_TRUE(SignatureFree()) << "the port's entry outlived the device";
     EXPECT_EQ(handles_, Handles()) << "handles of this process";
