@@ -1,5 +1,6 @@
-// Measured times written out for a distribution plot: one time in
-// microseconds a line, in ascending order. Used after a run, never per cycle.
+// Measured times: their percentiles, and written out for a distribution
+// plot (one time in microseconds a line, in ascending order). Used after a
+// run, never per cycle.
 #pragma once
 #include <algorithm>
 #include <cstdio>
@@ -11,4 +12,14 @@ inline bool WriteTimes(const wchar_t* path, std::vector<double> us) {
   if (!f) return false;
   for (double t : us) std::fprintf(f, "%.2f\n", t);
   return std::fclose(f) == 0;
+}
+
+// The value at fraction `p` (0 to 1) of the sorted times, the nearest rank;
+// 0 for none.
+template <typename T>
+double Percentile(std::vector<T> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
 }

@@ -267,13 +267,6 @@ std::wstring HandoffModeText() {
   return understood ? L"spin, adaptive bound" : L"spin, adaptive bound (unknown setting)";
 }
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
 int Mixer::Run() {
   QueryPerformanceFrequency(&frequency_);
   std::vector<hosts::Step> steps;

@@ -19,6 +19,7 @@
 #include "interface/driver_interfaces.h"
 #include "host_cli.h"
 #include "test_pattern.h"
+#include "time_samples.h"
 #include "driver/cycle/pure/transport_info.h"
 #include "step_script.h"
 #include "workstation_options.h"
@@ -141,12 +142,6 @@ void BusyRender() {
   } while ((now.QuadPart - start.QuadPart) * 1e6 < us * f.QuadPart);
 }
 
-double PercentileOf(std::vector<float> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
-
 // "render per cycle: cycles N, median M us, p99 P us, max X us", then
 // "cpu per cycle: C us" (the process's time from its first rendered cycle to
 // the end, over the cycles).
@@ -155,7 +150,7 @@ void WriteRenderTimes(const std::wstring& path) {
   if (!f) return;
   const size_t n = g_ws.renderUs.size();
   fprintf(f, "render per cycle: cycles %zu, median %.1f us, p99 %.1f us, max %.1f us\n", n,
-          PercentileOf(g_ws.renderUs, 0.5), PercentileOf(g_ws.renderUs, 0.99), PercentileOf(g_ws.renderUs, 1.0));
+          Percentile(g_ws.renderUs, 0.5), Percentile(g_ws.renderUs, 0.99), Percentile(g_ws.renderUs, 1.0));
   fprintf(f, "cpu per cycle: %.1f us\n", n ? static_cast<double>(ProcessCpu() - g_ws.cpuAtFirstCycle) / 10.0 / n : 0.0);
   fclose(f);
 }
