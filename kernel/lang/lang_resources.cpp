@@ -4,8 +4,8 @@
 // images and cursors always come from the base module.
 #include <cwchar>
 
-#include "inat/kernel_start.h"
 #include "lang_record.h"
+#include "support/module_instance.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include <string>
 
-#include "inat/kernel_start.h"
 #include "kx.h"
 #include "lang/lang_record.h"
 #include "printf/printf.h"
+#include "support/module_instance.h"
 #include "support/multimedia.h"
 
 namespace kx {

@@ -5,7 +5,7 @@
 
 #include "device/device_role.h"
 #include "help/help.h"
-#include "inat/kernel_start.h"
+#include "kernel_start.h"
 #include "library/rewire_library.h"
 
 // The threads runtime the module carries statically keeps a record (a

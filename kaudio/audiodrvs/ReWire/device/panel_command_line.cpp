@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wchar.h>
 
-#include "inat/kernel_start.h"
+#include "support/module_instance.h"
 
 namespace kx {
 

@@ -2,9 +2,9 @@
 // switch of the module's texts and help files to the workstation's language.
 #include "driver/driver_objects.h"
 #include "help/help.h"
-#include "inat/kernel_start.h"
 #include "kx.h"
 #include "lang/lang_record.h"
+#include "support/module_instance.h"
 
 KX_EXTERN_C HRESULT KXAPI KxAudioDriver_CreateDriverClass(void** out, DWORD /*reserved*/) {
   return rwdrv::DriverClass_Create(reinterpret_cast<rwdrv::IKxAudioDriverClass**>(out));

@@ -3,11 +3,11 @@
 
 #include <cwchar>
 
-#include "device_string_ids.h"
 #include "device/device_settings.h"
-#include "kx.h"
-#include "inat/kernel_start.h"
+#include "device_string_ids.h"
 #include "driver/driver_link.h"
+#include "kx.h"
+#include "support/module_instance.h"
 #include "support/win32_handles.h"
 
 namespace rwdrv {

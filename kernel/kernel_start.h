@@ -1,4 +1,5 @@
-// Kernel start and stop: run once per process by the module's entry routine.
+// Kernel start and stop, the top of the kernel: run once per process by the
+// module's entry routine.
 #pragma once
 #include <windows.h>
 
@@ -9,10 +10,8 @@ namespace kx {
 // step failed; the steps already started are stopped again in reverse order.
 bool KernelStart(HINSTANCE module);
 
-// Stops the started services in reverse order and forgets the instance.
+// Stops the started services in reverse order and forgets the instance
+// (support/module_instance.h).
 void KernelStop();
-
-// The module instance given to KernelStart (null before and after).
-HINSTANCE ModuleInstance();
 
 }  // namespace kx

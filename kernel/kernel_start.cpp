@@ -1,17 +1,19 @@
-// Kernel start and stop: one table of steps, started in order at process
-// attach and stopped in reverse order at detach.
+// Kernel start and stop, the top of the kernel: one table of steps of the
+// families, started in order at process attach and stopped in reverse order
+// at detach.
 #include "kernel_start.h"
 
 #include "colour/colour.h"
-#include "sysinfo/cpu_support.h"
 #include "colour/cursor.h"
 #include "colour/font.h"
-#include "inat.h"
+#include "colour/monitor.h"
+#include "inat/inat.h"
 #include "kx.h"
 #include "lang/lang_record.h"
-#include "colour/monitor.h"
 #include "printf/printf.h"
+#include "support/module_instance.h"
 #include "support/multimedia.h"
+#include "sysinfo/cpu_support.h"
 #include "time/timer.h"
 
 namespace kx {
@@ -71,13 +73,12 @@ const StartStep kStartSteps[] = {
 
 constexpr int kStepCount = sizeof(kStartSteps) / sizeof(kStartSteps[0]);
 
-HINSTANCE g_module = nullptr;
 int g_started = 0;  // number of steps of kStartSteps that are running
 
 }  // namespace
 
 bool KernelStart(HINSTANCE module) {
-  g_module = module;
+  SetModuleInstance(module);
   for (g_started = 0; g_started < kStepCount; ++g_started) {
     if (!kStartSteps[g_started].start(module)) {
       KernelStop();
@@ -92,9 +93,7 @@ void KernelStop() {
     --g_started;
     if (kStartSteps[g_started].stop) kStartSteps[g_started].stop();
   }
-  g_module = nullptr;
+  SetModuleInstance(nullptr);
 }
-
-HINSTANCE ModuleInstance() { return g_module; }
 
 }  // namespace kx
