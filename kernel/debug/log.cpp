@@ -1,6 +1,7 @@
 // CLog: levelled lines in a text file, rolled over to "<name>.previous" at a
 // size limit. Every operation holds the object's lock; several processes may
-// write one log at once (each line is one appending write).
+// write one log at once (each line is one appending write). The object's
+// construction, destruction and memory are log_lifetime.cpp's.
 #include <fcntl.h>
 #include <io.h>
 
@@ -9,7 +10,6 @@
 #include <cwchar>
 
 #include "kx.h"
-#include "log_abi.h"
 #include "support/win32_handles.h"
 
 namespace {
@@ -119,18 +119,6 @@ bool NameIsFile(const wchar_t* name, HANDLE file) {
 }
 
 }  // namespace
-
-CLog::CLog() : initialised_(0), file_(nullptr), flags_(0), maximumSize_(-1) {
-  fileName_[0] = 0;
-  previousName_[0] = 0;
-  InitializeCriticalSection(&lock_);
-  kx::UseSharedLogTable(this);
-}
-
-CLog::~CLog() {
-  CloseFile();
-  DeleteCriticalSection(&lock_);
-}
 
 void CLog::CloseFile() {
   if (file_) fclose(file_);

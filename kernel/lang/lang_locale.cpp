@@ -47,18 +47,7 @@ KX_EXTERN_C BOOL KXAPI KxLang_GetLangAbbrev(tKXLANG* lang, LPWSTR buffer, int si
   return FALSE;
 }
 
-KX_EXTERN_C BOOL KXAPI KxLang_UseRTL(tKXLANG* lang) {
-  if (!lang) return FALSE;
-  switch (PRIMARYLANGID(LANGIDFROMLCID(lang->lcid))) {
-    case LANG_ARABIC:
-    case LANG_HEBREW:
-    case LANG_URDU:
-    case LANG_FARSI:
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
+KX_EXTERN_C BOOL KXAPI KxLang_UseRTL(tKXLANG* lang) { return lang && kx::WritesRightToLeft(lang->lcid); }
 
 KX_EXTERN_C BOOL KXAPI KxLang_EnableProcessMirroring(void) { return SetProcessDefaultLayout(LAYOUT_RTL); }
 

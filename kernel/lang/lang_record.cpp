@@ -118,7 +118,8 @@ KX_EXTERN_C BOOL KXAPI KxLang_UpdateKernelLCID(tKXLANG* lang, LCID lcid, BOOL) {
   const DWORD active = KxLang_IsLCIDEnglish(lcid) ? 0 : 1;
   lang->languageActive = active;
   kernel->languageActive = active;
-  if (KxLang_UseRTL(lang)) KxLang_EnableProcessMirroring();
+  // A right-to-left language mirrors the process's windows from now on.
+  if (kx::WritesRightToLeft(lcid)) SetProcessDefaultLayout(LAYOUT_RTL);
   return TRUE;
 }
 

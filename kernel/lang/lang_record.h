@@ -50,6 +50,20 @@ inline bool LanguageFirst(const tKXLANG* lang) {
 // The language id given to resource lookups in the language module.
 inline LANGID LookupLanguage(const tKXLANG* lang) { return LANGIDFROMLCID(lang->lcid); }
 
+// True for a language written from right to left (Arabic, Hebrew, Urdu,
+// Farsi): its windows are mirrored.
+inline bool WritesRightToLeft(LCID lcid) {
+  switch (PRIMARYLANGID(LANGIDFROMLCID(lcid))) {
+    case LANG_ARABIC:
+    case LANG_HEBREW:
+    case LANG_URDU:
+    case LANG_FARSI:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The kernel language record: opened on the module instance at kernel start,
 // closed at kernel stop; null outside that time.
 tKXLANG* KernelLang();

@@ -1,4 +1,6 @@
-// CLog for callers built with the platform's own compiler as well as GCC.
+// CLog's lifetime for callers built with the platform's own compiler as well
+// as GCC: its construction and destruction, the one virtual table every
+// object is given for both kinds of caller, and the memory of new and delete.
 //
 // Both compilers put the virtual table pointer first and the members after it
 // in the same order, so the object layout is one. They differ in the table:
@@ -12,14 +14,14 @@
 // explicit destructor call through a pointer, which the header rules out.
 // The platform's names for the members are aliases in the .def; the two
 // members whose conventions differ (the constructor, which returns the
-// object there, and the deleting destructor) are the functions below.
+// object there, and the deleting destructor) are the functions below. The
+// file and its lines are log.cpp's; the destructor closes the file there.
 // Memory for new and new[] comes from the process heap, so that every module
 // frees what another made.
 #include <new>
 #include <typeinfo>
 
 #include "kx.h"
-#include "log_abi.h"
 
 static_assert(sizeof(void*) == 4, "the shared layout is the 32-bit one");
 static_assert(sizeof(CLog) == 4 + 4 * 4 + 2 * 260 * 2 + sizeof(CRITICAL_SECTION), "CLog layout");
@@ -56,7 +58,22 @@ void FreeHeapBlock(void* block) {
   if (block) HeapFree(GetProcessHeap(), 0, block);
 }
 
+// Points the object at the table that serves both kinds of caller.
+void UseSharedTable(CLog* log) { *reinterpret_cast<const void* const**>(log) = kTable.slots; }
+
 }  // namespace
+
+CLog::CLog() : initialised_(0), file_(nullptr), flags_(0), maximumSize_(-1) {
+  fileName_[0] = 0;
+  previousName_[0] = 0;
+  InitializeCriticalSection(&lock_);
+  UseSharedTable(this);
+}
+
+CLog::~CLog() {
+  CloseFile();
+  DeleteCriticalSection(&lock_);
+}
 
 CLog* __attribute__((thiscall)) PlatformConstruct(CLog* log) { return ::new (log) CLog; }
 
@@ -71,12 +88,6 @@ void* __attribute__((thiscall)) PlatformDeletingDestructor(CLog* log, unsigned f
   if (flags & kFreeMemory) CLog::operator delete(log);
   return log;
 }
-
-namespace kx {
-
-void UseSharedLogTable(CLog* log) { *reinterpret_cast<const void* const**>(log) = kTable.slots; }
-
-}  // namespace kx
 
 void* CLog::operator new(size_t size) KX_NOTHROW { return HeapBlock(size); }
 void CLog::operator delete(void* block) { FreeHeapBlock(block); }
