@@ -1,4 +1,5 @@
-// Resource ids of the driver's configuration page (dialog 1368).
+// Resource ids of the driver's configuration page (dialog 1368); its title
+// is IDS_DRIVER_PAGE_TITLE (device_string_ids.h).
 #pragma once
 
 #define IDD_REWIRE_CONFIG 1368
@@ -8,4 +9,3 @@
 #define IDC_MONO_PORTS 1255
 #define IDC_PRIORITY_LABEL 1003
 #define IDC_PRIORITY 1007
-#define IDS_CONFIG_PAGE_TITLE 1517

@@ -6,9 +6,6 @@
 namespace ka = kx::audio;
 using ka::Mirror;
 
-static_assert(ka::kOk == S_OK && ka::kFail == E_FAIL && ka::kNotImpl == E_NOTIMPL &&
-              ka::kInvalidArg == E_INVALIDARG, "statuses are the system's");
-
 KX_EXTERN_C HRESULT KXAPI KxAudio_FillSilence(const WAVEFORMATEX* format, void* buffer, DWORD frames) {
   return ka::FillSilence(Mirror(format), buffer, frames);
 }

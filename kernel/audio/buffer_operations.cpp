@@ -68,12 +68,12 @@ Geometry ChannelGeometry(const WaveFormat& f) {
 // Whole frames of one type into another buffer of the same type, at unity
 // gain (nothing when dst equals src).
 int32_t CopyFrames(const WaveFormat& f, void* dst, const void* src, uint32_t frames) {
-  if (frames == 0) return kOk;
+  if (frames == 0) return S_OK;
   const uint32_t type = SampleTypeOf(f);
   FormatCopyFn copy = PlainFormatCopy(type, type);
-  if (!copy) return kNotImpl;
+  if (!copy) return E_NOTIMPL;
   copy(dst, src, frames * f.nChannels, 1.0f);
-  return kOk;
+  return S_OK;
 }
 
 // ---------------------------------------------------------------------------
@@ -183,8 +183,8 @@ bool FillConverts(uint32_t sample, uint32_t dst) {
 
 int32_t FillSilence(const WaveFormat& f, void* buffer, uint32_t frames) {
   const uint64_t bytes = uint64_t(f.nBlockAlign) * frames;
-  if (bytes == 0) return kOk;
-  if (!Addressable(bytes, 1)) return kFail;
+  if (bytes == 0) return S_OK;
+  if (!Addressable(bytes, 1)) return E_FAIL;
   int fill;
   switch (f.wFormatTag) {
     case kTagPcm:
@@ -196,18 +196,18 @@ int32_t FillSilence(const WaveFormat& f, void* buffer, uint32_t frames) {
       switch (SubFormatOf(f)) {
         case SubFormat::kPcm: fill = f.wBitsPerSample == 8 ? 0x80 : 0; break;
         case SubFormat::kFloat: fill = 0; break;
-        default: return kFail;  // nothing written: not a success
+        default: return E_FAIL;  // nothing written: not a success
       }
       break;
-    default: return kFail;
+    default: return E_FAIL;
   }
   std::memset(buffer, fill, size_t(bytes));
-  return kOk;
+  return S_OK;
 }
 
 int32_t FillSilenceChannel(const WaveFormat& f, void* buffer, uint32_t channel, uint32_t frames) {
-  if (channel >= f.nChannels) return kFail;
-  if (frames == 0) return kOk;
+  if (channel >= f.nChannels) return E_FAIL;
+  if (frames == 0) return S_OK;
   if (f.nChannels == 1) return FillSilence(f, buffer, frames);
   const uint32_t bits = f.wBitsPerSample;
   int fill;
@@ -218,48 +218,48 @@ int32_t FillSilenceChannel(const WaveFormat& f, void* buffer, uint32_t channel, 
     case kTagBigEndian:
       if (bits == 8) fill = f.wFormatTag == kTagSigned ? 0 : 0x80;
       else if (bits == 16 || bits == 24 || bits == 32) fill = 0;
-      else return kFail;
+      else return E_FAIL;
       break;
     case kTagFloat:
-      if (bits != 32 && bits != 64) return kFail;
+      if (bits != 32 && bits != 64) return E_FAIL;
       fill = 0;
       break;
-    default: return kFail;
+    default: return E_FAIL;
   }
   // The channel's slot, nBlockAlign / nChannels bytes, in every frame.
   const uint32_t slot = SlotBytes(f);
-  if (slot < bits / 8 || !Addressable(frames, f.nBlockAlign)) return kFail;
+  if (slot < bits / 8 || !Addressable(frames, f.nBlockAlign)) return E_FAIL;
   const size_t stride = size_t(slot) * f.nChannels;
   auto* p = static_cast<uint8_t*>(buffer) + size_t(channel) * slot;
   for (uint32_t i = 0; i < frames; ++i, p += stride) std::memset(p, fill, slot);
-  return kOk;
+  return S_OK;
 }
 
 int32_t MuteChannel(void* buffer, const WaveFormat& f, uint32_t channel, uint32_t frames) {
-  if (channel >= f.nChannels) return kFail;
+  if (channel >= f.nChannels) return E_FAIL;
   const Geometry g = ChannelGeometry(f);
-  if (!g.moved) return kFail;
+  if (!g.moved) return E_FAIL;
   const int silence = SampleTypeOf(f) == kPcm8 ? 0x80 : 0;
   auto* p = static_cast<uint8_t*>(buffer) + size_t(channel) * g.slot;
   for (uint32_t i = 0; i < frames; ++i, p += g.stride) std::memset(p, silence, g.moved);
-  return kOk;
+  return S_OK;
 }
 
 int32_t CopyChannelToChannel(void* buffer, const WaveFormat& f, uint32_t from, uint32_t to, uint32_t frames) {
-  if (from >= f.nChannels || to >= f.nChannels) return kFail;
-  if (f.nChannels == 1) return kOk;
+  if (from >= f.nChannels || to >= f.nChannels) return E_FAIL;
+  if (f.nChannels == 1) return S_OK;
   const Geometry g = ChannelGeometry(f);
-  if (!g.moved) return kFail;
+  if (!g.moved) return E_FAIL;
   auto* p = static_cast<uint8_t*>(buffer);
   for (uint32_t i = 0; i < frames; ++i, p += g.stride) std::memmove(p + to * g.slot, p + from * g.slot, g.moved);
-  return kOk;
+  return S_OK;
 }
 
 int32_t CopyChannelToAll(void* dst, const void* src, const WaveFormat& srcFormat, const WaveFormat& dstFormat,
                          uint32_t srcChannel, uint32_t frames) {
-  if (srcChannel >= srcFormat.nChannels) return kFail;
+  if (srcChannel >= srcFormat.nChannels) return E_FAIL;
   const Geometry gs = ChannelGeometry(srcFormat), gd = ChannelGeometry(dstFormat);
-  if (!gs.moved || !gd.moved || SampleTypeOf(srcFormat) != SampleTypeOf(dstFormat)) return kFail;
+  if (!gs.moved || !gd.moved || SampleTypeOf(srcFormat) != SampleTypeOf(dstFormat)) return E_FAIL;
   auto* d = static_cast<uint8_t*>(dst);
   auto* s = static_cast<const uint8_t*>(src) + size_t(srcChannel) * gs.slot;
   uint8_t value[4];
@@ -267,7 +267,7 @@ int32_t CopyChannelToAll(void* dst, const void* src, const WaveFormat& srcFormat
     std::memcpy(value, s, gs.moved);
     for (uint32_t c = 0; c < dstFormat.nChannels; ++c) std::memcpy(d + c * gd.slot, value, gs.moved);
   }
-  return kOk;
+  return S_OK;
 }
 
 int32_t SwapStereoChannels(void* buffer, const WaveFormat& f, uint32_t frames) {
@@ -275,9 +275,9 @@ int32_t SwapStereoChannels(void* buffer, const WaveFormat& f, uint32_t frames) {
 }
 
 int32_t CopySwapStereoChannels(void* dst, const void* src, const WaveFormat& f, uint32_t frames) {
-  if (f.nChannels == 1) return kOk;
+  if (f.nChannels == 1) return S_OK;
   const Geometry g = ChannelGeometry(f);
-  if (!g.moved || f.nChannels == 0) return kFail;
+  if (!g.moved || f.nChannels == 0) return E_FAIL;
   auto* d = static_cast<uint8_t*>(dst);
   auto* s = static_cast<const uint8_t*>(src);
   uint8_t left[4], right[4];
@@ -287,25 +287,25 @@ int32_t CopySwapStereoChannels(void* dst, const void* src, const WaveFormat& f, 
     std::memcpy(d, right, g.moved);
     std::memcpy(d + g.slot, left, g.moved);
   }
-  return kOk;
+  return S_OK;
 }
 
 int32_t FillWithSample(const WaveFormat& dstFormat, void* dst, const WaveFormat& sampleFormat, const void* sampleFrame,
                        uint32_t frames) {
-  if (frames == 0) return kOk;
+  if (frames == 0) return S_OK;
   const uint32_t dt = SampleTypeOf(dstFormat), st = SampleTypeOf(sampleFormat);
   auto* d = static_cast<uint8_t*>(dst);
   if (dt == st && dt != kUnknown) {
     // The sample frame's own bytes (never more than its nBlockAlign), then
     // silence for the channels it does not have; frame 0 is repeated.
     const size_t frame = dstFormat.nBlockAlign;
-    if (frame == 0) return kOk;
-    if (!Addressable(frames, frame)) return kFail;
+    if (frame == 0) return S_OK;
+    if (!Addressable(frames, frame)) return E_FAIL;
     const size_t given = sampleFormat.nBlockAlign < frame ? sampleFormat.nBlockAlign : frame;
     std::memmove(d, sampleFrame, given);
     std::memset(d + given, dt == kPcm8 ? 0x80 : 0, frame - given);
     for (uint32_t i = 1; i < frames; ++i) std::memcpy(d + i * frame, d, frame);
-    return kOk;
+    return S_OK;
   }
   if (!FillConverts(st, dt)) return FillSilence(dstFormat, dst, frames);
   // Destination channel c takes sample c of the sample frame (silence where
@@ -313,7 +313,7 @@ int32_t FillWithSample(const WaveFormat& dstFormat, void* dst, const WaveFormat&
   // repeated.
   const uint32_t db = LayoutOf(dt).bytes, sb = LayoutOf(st).bytes, channels = dstFormat.nChannels;
   const size_t frame = size_t(db) * channels;
-  if (channels == 0 || !Addressable(frames, frame)) return kFail;
+  if (channels == 0 || !Addressable(frames, frame)) return E_FAIL;
   FormatCopyFn convert = PlainFormatCopy(dt, st);
   const auto* s = static_cast<const uint8_t*>(sampleFrame);
   for (uint32_t c = 0; c < channels; ++c) {
@@ -321,24 +321,24 @@ int32_t FillWithSample(const WaveFormat& dstFormat, void* dst, const WaveFormat&
     else std::memset(d + c * db, 0, db);
   }
   for (uint32_t i = 1; i < frames; ++i) std::memcpy(d + i * frame, d, frame);
-  return kOk;
+  return S_OK;
 }
 
 int32_t ExtractChannel(void* monoDst, uint32_t channel, const void* src, const WaveFormat& f, uint32_t frames) {
-  if (channel >= f.nChannels) return kFail;
+  if (channel >= f.nChannels) return E_FAIL;
   if (f.nChannels == 1) return CopyFrames(f, monoDst, src, frames);
   const Geometry g = ChannelGeometry(f);
-  if (!g.moved) return kFail;
+  if (!g.moved) return E_FAIL;
   auto* d = static_cast<uint8_t*>(monoDst);
   auto* s = static_cast<const uint8_t*>(src) + size_t(channel) * g.slot;
   for (uint32_t i = 0; i < frames; ++i, d += g.moved, s += g.stride) std::memmove(d, s, g.moved);
-  return kOk;
+  return S_OK;
 }
 
 int32_t MonoChannel(void* dst, const void* src, const WaveFormat& f, uint32_t frames) {
   if (f.nChannels == 1) return CopyFrames(f, dst, src, frames);
   const Geometry g = ChannelGeometry(f);
-  if (!g.moved) return kFail;
+  if (!g.moved) return E_FAIL;
   const uint32_t n = f.nChannels, slot = g.slot;
   auto* d = static_cast<uint8_t*>(dst);
   auto* s = static_cast<const uint8_t*>(src);
@@ -374,9 +374,9 @@ int32_t MonoChannel(void* dst, const void* src, const WaveFormat& f, uint32_t fr
       MeanOfFloats<kFloat32>(d, s, n, slot, frames);
       break;
     }
-    default: return kFail;
+    default: return E_FAIL;
   }
-  return kOk;
+  return S_OK;
 }
 
 int32_t ChannelChange(void* dst, uint32_t dstChannels, const void* src, const WaveFormat& srcFormat, uint32_t frames,
@@ -390,28 +390,28 @@ int32_t ChannelChange(void* dst, uint32_t dstChannels, const void* src, const Wa
     // Spread: last frame first and last channel first, so that dst may
     // equal src.
     const uint32_t moved = SpreadBytes(type);
-    if (!moved || slot < moved || !Addressable(frames, uint64_t(slot) * dstChannels)) return kFail;
+    if (!moved || slot < moved || !Addressable(frames, uint64_t(slot) * dstChannels)) return E_FAIL;
     for (size_t i = frames; i-- > 0;) {
       uint8_t value[8];
       std::memcpy(value, s + i * slot, moved);
       uint8_t* frame = d + i * slot * dstChannels;
       for (size_t c = dstChannels; c-- > 0;) std::memcpy(frame + c * slot, value, moved);
     }
-    return kOk;
+    return S_OK;
   }
   if (srcChannels > 1 && dstChannels == 1) {
-    if (slot < LayoutOf(type).bytes || type == kUnknown) return kFail;
-    return MixDownByType(type, d, s, srcChannels, slot, frames, average) ? kOk : kFail;
+    if (slot < LayoutOf(type).bytes || type == kUnknown) return E_FAIL;
+    return MixDownByType(type, d, s, srcChannels, slot, frames, average) ? S_OK : E_FAIL;
   }
-  return kFail;
+  return E_FAIL;
 }
 
 int32_t CopyChannelToMultiMono(void* dst, uint32_t dstChannels, const void* src, uint32_t srcChannels,
                                uint32_t srcChannel, uint32_t frames, uint32_t type) {
   const uint32_t size = SpreadBytes(type);
-  if (!size || srcChannel >= srcChannels || dstChannels == 0) return kInvalidArg;
+  if (!size || srcChannel >= srcChannels || dstChannels == 0) return E_INVALIDARG;
   if (!Addressable(frames, uint64_t(size) * (dstChannels > srcChannels ? dstChannels : srcChannels)))
-    return kInvalidArg;
+    return E_INVALIDARG;
   auto* d = static_cast<uint8_t*>(dst);
   auto* s = static_cast<const uint8_t*>(src) + size_t(srcChannel) * size;
   const size_t dstStride = size_t(size) * dstChannels, srcStride = size_t(size) * srcChannels;
@@ -425,7 +425,7 @@ int32_t CopyChannelToMultiMono(void* dst, uint32_t dstChannels, const void* src,
   } else {
     for (size_t i = 0; i < frames; ++i) one(i);
   }
-  return kOk;
+  return S_OK;
 }
 
 }  // namespace kx::audio

@@ -1,17 +1,15 @@
 // Buffer and channel operations on interleaved buffers described by a wave
 // format record. Pure computation (see sample_layout.h); statuses are the
-// system's HRESULT values. Counts are frames.
+// system's HRESULT values (S_OK, E_FAIL, E_NOTIMPL, E_INVALIDARG). Counts are
+// frames.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 
 #include "wave_format.h"
 
 namespace kx::audio {
-
-constexpr int32_t kOk = 0;
-constexpr int32_t kFail = int32_t(0x80004005);
-constexpr int32_t kNotImpl = int32_t(0x80004001);
-constexpr int32_t kInvalidArg = int32_t(0x80070057);
 
 int32_t FillSilence(const WaveFormat& f, void* buffer, uint32_t frames);
 int32_t FillSilenceChannel(const WaveFormat& f, void* buffer, uint32_t channel, uint32_t frames);

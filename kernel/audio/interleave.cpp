@@ -129,17 +129,17 @@ int32_t DeInterleave(void* left, void* right, const void* src, uint32_t type, ui
   auto* r = static_cast<uint8_t*>(right);
   auto* s = static_cast<const uint8_t*>(src);
   switch (StereoSampleBytes(type)) {
-    case 1: SplitPlain<1>(l, r, s, frames); return kOk;
-    case 2: SplitPlain<2>(l, r, s, frames); return kOk;
-    case 8: SplitPlain<8>(l, r, s, frames); return kOk;
+    case 1: SplitPlain<1>(l, r, s, frames); return S_OK;
+    case 2: SplitPlain<2>(l, r, s, frames); return S_OK;
+    case 8: SplitPlain<8>(l, r, s, frames); return S_OK;
     case 4:
       switch (LoopFor(type, cpu, left, right, src)) {
         case Loop::kSse: SplitSse(l, r, s, frames); break;
         case Loop::kMmx: SplitMmx(l, r, s, frames); break;
         case Loop::kPlain: SplitPlain<4>(l, r, s, frames); break;
       }
-      return kOk;
-    default: return kNotImpl;
+      return S_OK;
+    default: return E_NOTIMPL;
   }
 }
 
@@ -148,17 +148,17 @@ int32_t Interleave(void* dst, const void* left, const void* right, uint32_t type
   auto* l = static_cast<const uint8_t*>(left);
   auto* r = static_cast<const uint8_t*>(right);
   switch (StereoSampleBytes(type)) {
-    case 1: JoinPlain<1>(d, l, r, frames); return kOk;
-    case 2: JoinPlain<2>(d, l, r, frames); return kOk;
-    case 8: JoinPlain<8>(d, l, r, frames); return kOk;
+    case 1: JoinPlain<1>(d, l, r, frames); return S_OK;
+    case 2: JoinPlain<2>(d, l, r, frames); return S_OK;
+    case 8: JoinPlain<8>(d, l, r, frames); return S_OK;
     case 4:
       switch (LoopFor(type, cpu, dst, left, right)) {
         case Loop::kSse: JoinSse(d, l, r, frames); break;
         case Loop::kMmx: JoinMmx(d, l, r, frames); break;
         case Loop::kPlain: JoinPlain<4>(d, l, r, frames); break;
       }
-      return kOk;
-    default: return kNotImpl;
+      return S_OK;
+    default: return E_NOTIMPL;
   }
 }
 

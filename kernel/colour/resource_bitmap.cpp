@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr HRESULT kNotFound = HRESULT(0x8004E00A);
-constexpr HRESULT kCannotOpen = HRESULT(0x8004E007);
-constexpr HRESULT kCannotWrite = HRESULT(0x8004E009);
-
 // Palette entries of the art, replaced by the six colours in this order.
 constexpr int kReplaced[6] = {0, 7, 8, 15, 11, 10};
 
@@ -66,11 +62,11 @@ KX_EXTERN_C HRESULT KXAPI KxExtractResourceToFile(tKXLANG* lang, LPCWSTR name, L
   DWORD size = 0;
   bool found = false;
   const BYTE* bytes = ResourceBytes(lang, name, type, &size, &found);
-  if (!found) return kNotFound;
+  if (!found) return KX_E_NOT_FOUND;
   if (!bytes || size == 0) return E_UNEXPECTED;
   kx::UniqueFile file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return kCannotOpen;
+  if (!file) return KX_E_FILE_OPEN;
   DWORD written = 0;
   const bool ok = WriteFile(file.get(), bytes, size, &written, nullptr) && written == size && SetEndOfFile(file.get());
-  return ok ? S_OK : kCannotWrite;
+  return ok ? S_OK : KX_E_FILE_WRITE;
 }

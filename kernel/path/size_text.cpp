@@ -6,11 +6,10 @@
 #include "kx.h"
 #include "path_text.h"
 #include "printf/printf.h"
+#include "text_ids.h"
 
 namespace {
 
-constexpr int kDiskSpaceNone = 48345;  // "-- Megabytes"
-constexpr int kDiskSpace = 48346;      // "$.1z Megabytes"
 
 int Format(LPWSTR buffer, const wchar_t* format, ...) {
   va_list args;
@@ -54,9 +53,9 @@ KX_EXTERN_C int KXAPI KxFormatDiskFreeSpace(LPCWSTR path, LPWSTR buffer) {
   const DWORD units = path && path[0] ? KxGetDiskFreeSpace(path, 102400) : 0xFFFFFFFFu;
   wchar_t format[KX_SIZE_TEXT_CHARS];
   if (units == 0xFFFFFFFFu) {
-    kx::ModuleString(kDiskSpaceNone, format, KX_SIZE_TEXT_CHARS);
+    kx::ModuleString(IDS_KX_DISK_SPACE_NONE, format, KX_SIZE_TEXT_CHARS);
     return int(kx::FormatText(buffer, KX_SIZE_TEXT_CHARS, format));
   }
-  kx::ModuleString(kDiskSpace, format, KX_SIZE_TEXT_CHARS);
+  kx::ModuleString(IDS_KX_DISK_SPACE, format, KX_SIZE_TEXT_CHARS);
   return Format(buffer, format, units);
 }

@@ -313,13 +313,13 @@ TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
           for (auto& b : src) b = uint8_t(rng());
           Guarded s(src.size(), offset), l1(n * 4, offset), r1(n * 4, offset), l2(n * 4, offset), r2(n * 4, offset);
           memcpy(s.data(), src.data(), src.size());
-          ASSERT_EQ(ka::DeInterleave(l1.data(), r1.data(), s.data(), type, uint32_t(n), 0), ka::kOk);
-          ASSERT_EQ(ka::DeInterleave(l2.data(), r2.data(), s.data(), type, uint32_t(n), cpu), ka::kOk);
+          ASSERT_EQ(ka::DeInterleave(l1.data(), r1.data(), s.data(), type, uint32_t(n), 0), S_OK);
+          ASSERT_EQ(ka::DeInterleave(l2.data(), r2.data(), s.data(), type, uint32_t(n), cpu), S_OK);
           ASSERT_EQ(memcmp(l1.data(), l2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
           ASSERT_EQ(memcmp(r1.data(), r2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
           Guarded j1(src.size(), offset), j2(src.size(), (offset + 4) % 16);
-          ASSERT_EQ(ka::Interleave(j1.data(), l1.data(), r1.data(), type, uint32_t(n), 0), ka::kOk);
-          ASSERT_EQ(ka::Interleave(j2.data(), l1.data(), r1.data(), type, uint32_t(n), cpu), ka::kOk);
+          ASSERT_EQ(ka::Interleave(j1.data(), l1.data(), r1.data(), type, uint32_t(n), 0), S_OK);
+          ASSERT_EQ(ka::Interleave(j2.data(), l1.data(), r1.data(), type, uint32_t(n), cpu), S_OK);
           ASSERT_EQ(memcmp(j1.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
           ASSERT_EQ(memcmp(j2.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
           ASSERT_TRUE(s.GuardsIntact() && l2.GuardsIntact() && r2.GuardsIntact() && j2.GuardsIntact());

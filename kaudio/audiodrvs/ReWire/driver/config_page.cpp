@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "config_dialog.h"
+#include "device_string_ids.h"
 #include "driver/driver_settings.h"
 #include "kx.h"
 #include "lang/lang_record.h"
@@ -237,7 +238,7 @@ HRESULT STDMETHODCALLTYPE PageGetPageInfo(IPropertyPage* This, PROPPAGEINFO* inf
   ReWirePropertyPage* p = Page(This);
   if (!info) return E_POINTER;
   if (info->cb > kPageInfoSize) info->cb = kPageInfoSize;
-  const wchar_t* title = KxGetString(kx::KernelLang(), IDS_CONFIG_PAGE_TITLE);
+  const wchar_t* title = KxGetString(kx::KernelLang(), IDS_DRIVER_PAGE_TITLE);
   const size_t bytes = (lstrlenW(title) + 1) * sizeof(wchar_t);
   info->pszTitle = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
   if (info->pszTitle) memcpy(info->pszTitle, title, bytes);

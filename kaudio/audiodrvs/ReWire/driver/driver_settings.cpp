@@ -98,7 +98,9 @@ HRESULT ForEachDeviceKey(ReWireDriverClass* cls, Op op) {
 }  // namespace
 
 const PriorityChoice kPriorityTable[7] = {
-    {15, 1533}, {2, 1534}, {1, 1535}, {0, 1536}, {-1, 1537}, {-2, 1538}, {-15, 1539},
+    {15, IDS_PRIORITY_TIME_CRITICAL}, {2, IDS_PRIORITY_HIGHEST},  {1, IDS_PRIORITY_ABOVE_NORMAL},
+    {0, IDS_PRIORITY_NORMAL},          {-1, IDS_PRIORITY_BELOW_NORMAL}, {-2, IDS_PRIORITY_LOWEST},
+    {-15, IDS_PRIORITY_IDLE},
 };
 
 bool IsKnownPriority(int32_t priority) {

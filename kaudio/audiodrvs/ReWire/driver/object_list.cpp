@@ -7,7 +7,7 @@ namespace rwdrv {
 int32_t ObjectList_Create(ObjectList** out) { return KxList_CreateExZ(out, 4, -1, -1, KXLIST_ANYTHREAD, 0, 0, 0); }
 
 int32_t ObjectList_Append(ObjectList* list, void* item) {
-  if (!list) return static_cast<int32_t>(0x80070057);
+  if (!list) return E_INVALIDARG;
   return KxList_InsertList(list, -1, &item, 1);
 }
 

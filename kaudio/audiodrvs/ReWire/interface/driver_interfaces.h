@@ -39,9 +39,8 @@ constexpr GUID IID_SpecifyPropertyPages = {0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x
 inline bool SameIid(const GUID& a, const GUID& b) { return IsEqualGUID(a, b) != 0; }
 
 // --- statuses ---------------------------------------------------------------
-// The system's own (S_OK, S_FALSE, E_*) and the library's (kx_error.h), and
-// the one the library's busy results map to.
-constexpr HRESULT KX_E_LINK_BUSY = static_cast<HRESULT>(0x80040964);
+// The system's own (S_OK, S_FALSE, E_*) and the library's (kx_error.h, with
+// KX_E_LINK_BUSY, which the ReWire library's busy results map to).
 
 // --- callbacks --------------------------------------------------------------
 // Device notification: (device, code, cookie, argument 4, argument 5).

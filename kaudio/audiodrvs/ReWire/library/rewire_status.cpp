@@ -1,8 +1,8 @@
 // ReWire library result -> driver status.
 #include "library/rewire_status.h"
 
-#include "interface/driver_interfaces.h"
 #include "interface/rewire_records.h"
+#include "kx.h"
 
 namespace kx {
 
@@ -16,7 +16,7 @@ HRESULT MapReWireResult(int32_t result) {
     case RW_ERR_BUSY:
     case RW_ERR_ALREADY_OPEN:
     case RW_ERR_SIGNATURE_IN_USE:
-      return rwdrv::KX_E_LINK_BUSY;
+      return KX_E_LINK_BUSY;
     case RW_ERR_NOT_OPEN:
     case RW_ERR_LIBRARY_NOT_FOUND:
     case RW_ERR_ENTRY_MISSING:
