@@ -6,9 +6,9 @@
 // installed for it. Setting LC_ALL inside a running test has no effect on
 // that process, so each locale is its own CTest entry of the same program
 // with ENVIRONMENT LC_ALL=... and KX_TEST_LCID=<the LCID it must give>.
-// Every test first checks that the process really got that LCID, so a
-// machine where the mechanism fails shows it instead of passing with the
-// wrong locale. Wine also writes the locale's settings into the prefix's
+// Every locale program checks that the process really got that LCID
+// (locale_check.cpp), so a machine where the mechanism fails shows it instead
+// of passing with the wrong locale. Wine also writes the locale's settings into the prefix's
 // registry when a process starts with a different LC_ALL, so processes of
 // different locales must not start at the same time: the locale entries run
 // in a Wine prefix of their own, one at a time (kx_add_test's LOCALE).

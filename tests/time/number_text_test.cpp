@@ -15,10 +15,6 @@ struct ByLocale {
   std::wstring Get() const { return text[kxtest::LocaleIndex()]; }
 };
 
-TEST(NumberLocale, TheProcessRunsInTheRequestedLocale) {
-  EXPECT_EQ(GetUserDefaultLCID(), kxtest::ExpectedLcid());
-}
-
 TEST(NumberWriters, IntegersPlainAndGrouped) {
   const struct {
     long long value;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kx.h"
-#include "ui_test_window.h"
+#include "test_window.h"
 
 namespace {
 

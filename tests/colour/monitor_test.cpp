@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kx.h"
-#include "ui_test_window.h"
+#include "test_window.h"
 
 namespace {
 
