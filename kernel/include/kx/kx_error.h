@@ -26,8 +26,8 @@
 #define KX_E_FILES_IN_USE        ((HRESULT)0x8004E16EL)
 #define KX_E_DEST_UNDER_SOURCE   ((HRESULT)0x8004E186L)
 #define KX_S_NO_CONTROL          ((HRESULT)0x0004E001L)
-/* A link to another process is busy: its other end is taken or open already
- * (what the ReWire library's busy results become). */
+/* The device is in use: the ReWire library's busy results (a side or port
+ * taken, or open already). */
 #define KX_E_LINK_BUSY           ((HRESULT)0x80040964L)
 
 /* A row of an error table: a code and its text reference, either a string id
