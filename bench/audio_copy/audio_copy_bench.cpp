@@ -2,9 +2,14 @@
 // processor-specific variants, the integer copies with a gain and a few
 // reference copies, in samples per second and against memcpy of the larger
 // side's bytes, for a cache-resident buffer (4096 stereo frames) and a large
-// one, measured side by side in one run. The pairs between floats and 16-,
-// 24- and 32-bit integers carry a target for the cache-resident buffer: the
-// best variant within 2x memcpy's time, float <-> 16 bits within 1.3x.
+// one, measured side by side in one run; beside them the kernel a caller
+// gets from the module's exports (KxAudio_GetCopyFunction2 of the loaded
+// TarnReWire.dll, "export"), and the module's stereo split and join. A row
+// whose exported kernel takes more than 10% longer than the best internal
+// variant says so. The pairs between floats and 16-, 24- and 32-bit integers
+// carry a target for the cache-resident buffer: float <-> 16 bits within
+// 1.0x memcpy's time, the others within 1.5x.
+// Cache-resident figures are the best of 9 rounds of 400 calls.
 // Prints a table and "ROW|" lines for scripts/bench; never fails on time.
 #include <windows.h>
 
@@ -13,10 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "audio/buffer_operations.h"
 #include "audio/format_copy_kernels.h"
 #include "bench_clock.h"
+#include "kx.h"
 #include "sysinfo/cpu_support.h"
 
 namespace ka = kx::audio;
@@ -31,16 +39,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"PCM16 <- FLOAT32", ka::kPcm16, ka::kFloat32, 1.0f, 1.3},
+    {"PCM16 <- FLOAT32", ka::kPcm16, ka::kFloat32, 1.0f, 1.0},
     {"PCM16 <- FLOAT32 gain 0.5", ka::kPcm16, ka::kFloat32, 0.5f, 0},
-    {"PCM24 <- FLOAT32", ka::kPcm24, ka::kFloat32, 1.0f, 2.0},
-    {"PCM24UNPACKED <- FLOAT32", ka::kPcm24Unpacked, ka::kFloat32, 1.0f, 2.0},
-    {"PCM32 <- FLOAT32", ka::kPcm32, ka::kFloat32, 1.0f, 2.0},
-    {"FLOAT32 <- PCM16", ka::kFloat32, ka::kPcm16, 1.0f, 1.3},
+    {"PCM24 <- FLOAT32", ka::kPcm24, ka::kFloat32, 1.0f, 1.5},
+    {"PCM24UNPACKED <- FLOAT32", ka::kPcm24Unpacked, ka::kFloat32, 1.0f, 1.5},
+    {"PCM32 <- FLOAT32", ka::kPcm32, ka::kFloat32, 1.0f, 1.5},
+    {"FLOAT32 <- PCM16", ka::kFloat32, ka::kPcm16, 1.0f, 1.0},
     {"FLOAT32 <- PCM16 gain 0.5", ka::kFloat32, ka::kPcm16, 0.5f, 0},
-    {"FLOAT32 <- PCM24", ka::kFloat32, ka::kPcm24, 1.0f, 2.0},
-    {"FLOAT32 <- PCM24UNPACKED", ka::kFloat32, ka::kPcm24Unpacked, 1.0f, 2.0},
-    {"FLOAT32 <- PCM32", ka::kFloat32, ka::kPcm32, 1.0f, 2.0},
+    {"FLOAT32 <- PCM24", ka::kFloat32, ka::kPcm24, 1.0f, 1.5},
+    {"FLOAT32 <- PCM24UNPACKED", ka::kFloat32, ka::kPcm24Unpacked, 1.0f, 1.5},
+    {"FLOAT32 <- PCM32", ka::kFloat32, ka::kPcm32, 1.0f, 1.5},
     {"PCM16 = PCM16 gain 0.5", ka::kPcm16, ka::kPcm16, 0.5f, 0},
     {"PCM24 = PCM24 gain 0.5", ka::kPcm24, ka::kPcm24, 0.5f, 0},
     {"PCM8 <- FLOAT32", ka::kPcm8, ka::kFloat32, 1.0f, 0},
@@ -52,13 +60,12 @@ const Case kCases[] = {
     {"FLOAT32 = FLOAT32 gain 0.5", ka::kFloat32, ka::kFloat32, 0.5f, 0},
 };
 
-// Best seconds per call of fn over rounds of repetitions (about 1 ms each
-// for the cache-resident buffer), best of many rounds, so that the other
-// work of a shared machine rarely decides a figure.
+// Best seconds per call of fn: the best of 9 rounds of 400 calls for a
+// cache-resident buffer, of 3 single calls for a large one.
 template <class Fn>
 double Measure(size_t samples, Fn fn) {
-  int reps = samples >= (1u << 20) ? 1 : int((1u << 22) / samples);
-  const int rounds = samples >= (1u << 20) ? 3 : 31;
+  const bool large = samples >= (1u << 20);
+  const int reps = large ? 1 : 400, rounds = large ? 3 : 9;
   double best = 1e30;
   for (int r = 0; r < rounds; ++r) {
     const double t0 = Now();
@@ -72,6 +79,8 @@ uint8_t* Aligned(std::vector<uint8_t>& v) {
   return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(v.data()) + 63) & ~uintptr_t(63));
 }
 
+constexpr ka::Variant kVariants[] = {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2};
+
 const char* ImplName(ka::Variant v) {
   switch (v) {
     case ka::Variant::kPlain: return "plain";
@@ -79,6 +88,49 @@ const char* ImplName(ka::Variant v) {
     case ka::Variant::kSse: return "sse";
     default: return "sse2";
   }
+}
+
+// Whether this processor runs the variant.
+bool Runs(ka::Variant v, uint32_t cpu) {
+  if (v == ka::Variant::kSse) return (cpu & KXCPU_SSE) != 0;
+  if (v == ka::Variant::kSse2) return (cpu & KXCPU_SSE2) != 0;
+  return true;
+}
+
+// The module's exports a caller uses here, from the loaded TarnReWire.dll.
+struct Module {
+  decltype(&KxAudio_GetCopyFunction2) getCopyFunction2 = nullptr;
+  decltype(&KxAudio_Interleave) interleave = nullptr;
+  decltype(&KxAudio_DeInterleave) deInterleave = nullptr;
+};
+
+// The module beside this program's folder (out\bench\..\Audio Hardware
+// Drivers); all null when it cannot be loaded.
+Module LoadModule() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder(self);
+  folder.erase(folder.find_last_of(L'\\'));
+  folder.erase(folder.find_last_of(L'\\') + 1);
+  Module m;
+  HMODULE h = LoadLibraryW((folder + L"Audio Hardware Drivers\\TarnReWire.dll").c_str());
+  if (!h) return m;
+  m.getCopyFunction2 = reinterpret_cast<decltype(m.getCopyFunction2)>(GetProcAddress(h, "KxAudio_GetCopyFunction2"));
+  m.interleave = reinterpret_cast<decltype(m.interleave)>(GetProcAddress(h, "KxAudio_Interleave"));
+  m.deInterleave = reinterpret_cast<decltype(m.deInterleave)>(GetProcAddress(h, "KxAudio_DeInterleave"));
+  return m;
+}
+
+void PrintRow(const char* name, const char* impl, size_t n, double t, double copy) {
+  std::printf("%-28s %-6s %10u %12.1f %12.1f %9.2f\n", name, impl, unsigned(n), n / t / 1e6, n / copy / 1e6, t / copy);
+}
+
+// The exported figure against the best internal one: a note when it takes
+// more than 10% longer.
+void CompareExported(double exported, double bestInternal, const char* bestName) {
+  if (exported > 1.1 * bestInternal)
+    std::printf("** exported kernel %.0f%% above the best internal variant (%s) **\n",
+                (exported / bestInternal - 1) * 100, bestName);
 }
 
 }  // namespace
@@ -91,11 +143,14 @@ int wmain() {
   uint8_t* src = Aligned(srcStore);
   uint8_t* dst = Aligned(dstStore);
   const uint32_t cpu = kx::CpuSupport();
-  std::printf("processor support word 0x%04X (class %u)\n", cpu, cpu & KXCPU_CLASS_MASK);
-  std::printf("memcpy: of the larger side's bytes; target: best variant at %u samples\n\n", unsigned(kCacheResident));
+  const Module module = LoadModule();
+  std::printf("processor support word 0x%04X (class %u)%s\n", cpu, cpu & KXCPU_CLASS_MASK,
+              module.getCopyFunction2 ? "" : "; the module did not load: no exported figures");
+  std::printf("memcpy: of the larger side's bytes; export: the kernel KxAudio_GetCopyFunction2 hands out;\n"
+              "target: best variant at %u samples\n\n", unsigned(kCacheResident));
   std::printf("%-28s %-6s %10s %12s %12s %9s\n", "pair", "impl", "samples", "Msamples/s", "memcpy MS/s", "x memcpy");
 
-  struct Result { const Case* c; const char* impl; double ratio; };
+  struct Result { const Case* c; const char* impl; double ratio, exported; };
   std::vector<Result> targets;
   std::mt19937 rng(1);
   for (const Case& c : kCases) {
@@ -114,37 +169,70 @@ int wmain() {
     } else {
       for (size_t i = 0; i < total * sb; ++i) src[i] = uint8_t(rng());
     }
+    const auto exported =
+        module.getCopyFunction2 ? module.getCopyFunction2(c.dst, c.src) : KxAudioCopyFunction(nullptr);
     for (size_t n : kSizes) {
       // The floor before and after the variants, the better of the two.
       auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * std::max(db, sb)); }); };
       double copy = floor();
       struct Timed { ka::Variant v; double t; };
       std::vector<Timed> timed;
-      for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+      for (ka::Variant v : kVariants) {
         ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, v);
-        if (!f) continue;
-        if (v == ka::Variant::kSse && !(cpu & KXCPU_SSE)) continue;
-        if (v == ka::Variant::kSse2 && !(cpu & KXCPU_SSE2)) continue;
+        if (!f || !Runs(v, cpu)) continue;
         timed.push_back({v, Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); })});
       }
+      const double exportedTime = exported ? Measure(n, [&] { exported(dst, src, DWORD(n), c.gain); }) : 0;
       copy = std::min(copy, floor());
-      Result best{&c, "", 1e30};
+      Result best{&c, "", 1e30, 0};
       for (const Timed& m : timed) {
-        std::printf("%-28s %-6s %10u %12.1f %12.1f %9.2f\n", c.name, ImplName(m.v), unsigned(n), n / m.t / 1e6,
-                    n / copy / 1e6, m.t / copy);
-        if (m.t / copy < best.ratio) best = {&c, ImplName(m.v), m.t / copy};
+        PrintRow(c.name, ImplName(m.v), n, m.t, copy);
+        if (m.t / copy < best.ratio) best = {&c, ImplName(m.v), m.t / copy, 0};
+      }
+      if (exported) {
+        PrintRow(c.name, "export", n, exportedTime, copy);
+        CompareExported(exportedTime / copy, best.ratio, best.impl);
+        best.exported = exportedTime / copy;
       }
       if (n == kCacheResident && c.target > 0) targets.push_back(best);
     }
     std::printf("\n");
   }
-  std::printf("targets at %u samples (best variant against memcpy of the larger side):\n", unsigned(kCacheResident));
+
+  // The stereo split and join of floats: the internal loop the module picks
+  // on this processor, and the exports.
+  for (size_t frames : {kCacheResident / 2, (size_t(16) << 20) / 2}) {
+    const size_t n = 2 * frames;
+    uint8_t* left = dst;
+    uint8_t* right = dst + frames * 4 + 64;
+    auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * 4); }); };
+    double copy = floor();
+    const double split = Measure(n, [&] { ka::DeInterleave(left, right, src, ka::kFloat32, uint32_t(frames), cpu); });
+    const double join = Measure(n, [&] { ka::Interleave(src, left, right, ka::kFloat32, uint32_t(frames), cpu); });
+    double splitExported = 0, joinExported = 0;
+    if (module.deInterleave) {
+      splitExported = Measure(n, [&] { module.deInterleave(left, right, src, KX_ST_FLOAT32, DWORD(frames)); });
+      joinExported = Measure(n, [&] { module.interleave(src, left, right, KX_ST_FLOAT32, DWORD(frames)); });
+    }
+    copy = std::min(copy, floor());
+    PrintRow("FLOAT32 de-interleave", "int", n, split, copy);
+    if (module.deInterleave) PrintRow("FLOAT32 de-interleave", "export", n, splitExported, copy), CompareExported(splitExported, split, "int");
+    PrintRow("FLOAT32 interleave", "int", n, join, copy);
+    if (module.interleave) PrintRow("FLOAT32 interleave", "export", n, joinExported, copy), CompareExported(joinExported, join, "int");
+  }
+  std::printf("\n");
+
+  std::printf("targets at %u samples (best variant against memcpy of the larger side; the exported kernel):\n",
+              unsigned(kCacheResident));
   for (const Result& r : targets) {
     const bool met = r.ratio <= r.c->target;
-    std::printf("  %-28s %-6s %6.2f x memcpy, target %.1f: %s\n", r.c->name, r.impl, r.ratio, r.c->target,
-                met ? "met" : "missed");
+    std::printf("  %-28s %-6s %6.2f x memcpy, export %6.2f, target %.1f: %s\n", r.c->name, r.impl, r.ratio, r.exported,
+                r.c->target, met ? "met" : "missed");
     std::printf("ROW|sample copy %s (%s), target %.1fx: %s|4096 stereo frames|%.2f x memcpy|memcpy of the larger side|%.2f\n",
                 r.c->name, r.impl, r.c->target, met ? "met" : "missed", r.ratio, r.ratio);
+    if (r.exported > 0)
+      std::printf("ROW|sample copy %s (export)|4096 stereo frames|%.2f x memcpy|memcpy of the larger side|%.2f\n",
+                  r.c->name, r.exported, r.exported);
   }
   return 0;
 }
