@@ -23,6 +23,7 @@
 
 #include "audio/buffer_operations.h"
 #include "audio/format_copy_kernels.h"
+#include "audio/simd_extensions.h"
 #include "bench_clock.h"
 #include "kx.h"
 #include "sysinfo/cpu_support.h"
@@ -79,22 +80,30 @@ uint8_t* Aligned(std::vector<uint8_t>& v) {
   return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(v.data()) + 63) & ~uintptr_t(63));
 }
 
-constexpr ka::Variant kVariants[] = {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2};
+constexpr ka::Variant kVariants[] = {ka::Variant::kPlain, ka::Variant::kX87,   ka::Variant::kSse,
+                                     ka::Variant::kSse2,  ka::Variant::kSsse3, ka::Variant::kAvx2};
 
 const char* ImplName(ka::Variant v) {
   switch (v) {
     case ka::Variant::kPlain: return "plain";
     case ka::Variant::kX87: return "x87";
     case ka::Variant::kSse: return "sse";
-    default: return "sse2";
+    case ka::Variant::kSse2: return "sse2";
+    case ka::Variant::kSsse3: return "ssse3";
+    default: return "avx2";
   }
 }
 
 // Whether this processor runs the variant.
 bool Runs(ka::Variant v, uint32_t cpu) {
-  if (v == ka::Variant::kSse) return (cpu & KXCPU_SSE) != 0;
-  if (v == ka::Variant::kSse2) return (cpu & KXCPU_SSE2) != 0;
-  return true;
+  const bool sse2 = (cpu & KXCPU_SSE2) != 0;
+  switch (v) {
+    case ka::Variant::kSse: return (cpu & KXCPU_SSE) != 0;
+    case ka::Variant::kSse2: return sse2;
+    case ka::Variant::kSsse3: return sse2 && (ka::SimdExtensions() & ka::kExtSsse3);
+    case ka::Variant::kAvx2: return sse2 && (ka::SimdExtensions() & ka::kExtAvx2);
+    default: return true;
+  }
 }
 
 // The module's exports a caller uses here, from the loaded TarnReWire.dll.
@@ -144,7 +153,9 @@ int wmain() {
   uint8_t* dst = Aligned(dstStore);
   const uint32_t cpu = kx::CpuSupport();
   const Module module = LoadModule();
-  std::printf("processor support word 0x%04X (class %u)%s\n", cpu, cpu & KXCPU_CLASS_MASK,
+  const uint32_t ext = ka::SimdExtensions();
+  std::printf("processor support word 0x%04X (class %u), SSSE3 %s, AVX2 %s%s\n", cpu, cpu & KXCPU_CLASS_MASK,
+              (ext & ka::kExtSsse3) ? "yes" : "no", (ext & ka::kExtAvx2) ? "yes" : "no",
               module.getCopyFunction2 ? "" : "; the module did not load: no exported figures");
   std::printf("memcpy: of the larger side's bytes; export: the kernel KxAudio_GetCopyFunction2 hands out;\n"
               "target: best variant at %u samples\n\n", unsigned(kCacheResident));
