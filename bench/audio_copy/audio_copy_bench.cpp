@@ -210,27 +210,30 @@ int wmain() {
     std::printf("\n");
   }
 
-  // The stereo split and join of floats: the internal loop the module picks
-  // on this processor, and the exports.
-  for (size_t frames : {kCacheResident / 2, (size_t(16) << 20) / 2}) {
-    const size_t n = 2 * frames;
-    uint8_t* left = dst;
-    uint8_t* right = dst + frames * 4 + 64;
-    auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * 4); }); };
-    double copy = floor();
-    const double split = Measure(n, [&] { ka::DeInterleave(left, right, src, ka::kFloat32, uint32_t(frames), cpu); });
-    const double join = Measure(n, [&] { ka::Interleave(src, left, right, ka::kFloat32, uint32_t(frames), cpu); });
-    double splitExported = 0, joinExported = 0;
-    if (module.deInterleave) {
-      splitExported = Measure(n, [&] { module.deInterleave(left, right, src, KX_ST_FLOAT32, DWORD(frames)); });
-      joinExported = Measure(n, [&] { module.interleave(src, left, right, KX_ST_FLOAT32, DWORD(frames)); });
+  // The stereo split and join of floats and 16-bit samples: the internal
+  // loop the module picks on this processor, and the exports.
+  struct Split { const char* split; const char* join; uint32_t type; size_t bytes; };
+  for (const Split& sp : {Split{"FLOAT32 de-interleave", "FLOAT32 interleave", ka::kFloat32, 4},
+                          Split{"PCM16 de-interleave", "PCM16 interleave", ka::kPcm16, 2}})
+    for (size_t frames : {kCacheResident / 2, (size_t(16) << 20) / 2}) {
+      const size_t n = 2 * frames;
+      uint8_t* left = dst;
+      uint8_t* right = dst + frames * sp.bytes + 64;
+      auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * sp.bytes); }); };
+      double copy = floor();
+      const double split = Measure(n, [&] { ka::DeInterleave(left, right, src, sp.type, uint32_t(frames), cpu, ext); });
+      const double join = Measure(n, [&] { ka::Interleave(src, left, right, sp.type, uint32_t(frames), cpu, ext); });
+      double splitExported = 0, joinExported = 0;
+      if (module.deInterleave) {
+        splitExported = Measure(n, [&] { module.deInterleave(left, right, src, sp.type, DWORD(frames)); });
+        joinExported = Measure(n, [&] { module.interleave(src, left, right, sp.type, DWORD(frames)); });
+      }
+      copy = std::min(copy, floor());
+      PrintRow(sp.split, "int", n, split, copy);
+      if (module.deInterleave) PrintRow(sp.split, "export", n, splitExported, copy), CompareExported(splitExported, split, "int");
+      PrintRow(sp.join, "int", n, join, copy);
+      if (module.interleave) PrintRow(sp.join, "export", n, joinExported, copy), CompareExported(joinExported, join, "int");
     }
-    copy = std::min(copy, floor());
-    PrintRow("FLOAT32 de-interleave", "int", n, split, copy);
-    if (module.deInterleave) PrintRow("FLOAT32 de-interleave", "export", n, splitExported, copy), CompareExported(splitExported, split, "int");
-    PrintRow("FLOAT32 interleave", "int", n, join, copy);
-    if (module.interleave) PrintRow("FLOAT32 interleave", "export", n, joinExported, copy), CompareExported(joinExported, join, "int");
-  }
   std::printf("\n");
 
   std::printf("targets at %u samples (best variant against memcpy of the larger side; the exported kernel):\n",

@@ -20,24 +20,17 @@ constexpr double kFull = double(1u << (LayoutOf(T).width - 1));
 
 KX_AVX2_INLINE __m256i Join(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
-// Eight packed 24-bit samples at p (24 bytes) as sign-extended 32-bit
-// lanes: the 16-byte blocks at bytes 0 and 8 side by side, samples 0-3 from
-// bytes 0-11 of the first and 4-7 from bytes 4-15 of the second, each to the
-// upper three bytes of its lane, then brought down by an arithmetic shift.
-KX_AVX2_INLINE __m256i Load24x8(const uint8_t* p) {
+// Eight packed 24-bit samples at p (24 bytes) in the upper three bytes of
+// 32-bit lanes (the low byte 0: the value times 2^8): the 16-byte blocks at
+// bytes 0 and 8 side by side, samples 0-3 from bytes 0-11 of the first and
+// 4-7 from bytes 4-15 of the second.
+KX_AVX2_INLINE __m256i Load24x8High(const uint8_t* p) {
   const __m256i bytes = Join(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
   const __m256i spread = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
                                           -1, 4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15);
-  return _mm256_srai_epi32(_mm256_shuffle_epi8(bytes, spread), 8);
+  return _mm256_shuffle_epi8(bytes, spread);
 }
-
-// Bytes a group of eight packed 24-bit samples written from a wider source
-// writes past its own: four, which the next group (or the run's last
-// samples) writes again, and which lie before the next group's source also
-// in place. From a source of the same size the writes are exact.
-template <uint32_t D, uint32_t S>
-constexpr size_t kOverWrite = D == kPcm24 && LayoutOf(S).bytes > 3 ? 4 : 0;
 
 // Eight lanes within the 24-bit range as eight packed samples at p: the low
 // three bytes of each lane packed within each half; with Over, the halves
@@ -66,7 +59,7 @@ KX_AVX2_INLINE __m256i LoadInts(const uint8_t* p) {
   if constexpr (T == kPcm16) {
     return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
   } else if constexpr (T == kPcm24) {
-    return Load24x8(p);
+    return _mm256_srai_epi32(Load24x8High(p), 8);
   } else {
     static_assert(LayoutOf(T).bytes == 4 && !LayoutOf(T).bigEndian && !LayoutOf(T).isFloat, "32-bit integers");
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -74,7 +67,7 @@ KX_AVX2_INLINE __m256i LoadInts(const uint8_t* p) {
 }
 
 // Eight values already within the type's range (16 bits: saturated here);
-// Over: bytes it may write past them (kOverWrite).
+// Over: bytes it may write past them (kOverWrite24).
 template <uint32_t T, size_t Over = 0>
 KX_AVX2_INLINE void StoreInts(uint8_t* p, __m256i v) {
   if constexpr (T == kPcm16) {
@@ -143,11 +136,13 @@ KX_AVX2_INLINE __m256i IntGain8(__m256i v, __m256d gain) {
 
 // ToFloat of eight samples, times the gain unless Unity: the value (exact in
 // a float up to 24 bits; a 32-bit value rounded once) times the exact power
-// of two of its width.
+// of two of its width; a packed 24-bit value from the upper three bytes of
+// its lane times 2^-31, the same number.
 template <uint32_t S, bool Unity>
 KX_AVX2_INLINE __m256 ToFloat8(const uint8_t* p, __m256 gain) {
-  constexpr int kBits = LayoutOf(S).width;
-  const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(LoadInts<S>(p)), _mm256_set1_ps(float(1.0 / double(1u << (kBits - 1)))));
+  constexpr int kBits = S == kPcm24 ? 32 : LayoutOf(S).width;
+  const __m256i v = S == kPcm24 ? Load24x8High(p) : LoadInts<S>(p);
+  const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(float(1.0 / double(1u << (kBits - 1)))));
   return Unity ? x : _mm256_mul_ps(x, gain);
 }
 

@@ -18,6 +18,14 @@ bool VectorTakes(const void* dst, const void* src, float gain) {
   return LS.isFloat || (LS.width <= 24 && !LS.slot);
 }
 
+// Bytes a group of eight packed 24-bit samples written from a wider source
+// writes past its own (two 16-byte stores of twelve bytes each): four, which
+// the next group (or the run's last samples) writes again, and which lie
+// before the next group's source also in place. From a source of the same
+// size the writes are exact.
+template <uint32_t D, uint32_t S>
+constexpr size_t kOverWrite24 = D == kPcm24 && LayoutOf(S).bytes > 3 ? 4 : 0;
+
 // A run of n samples: bulk(d, s, count) converts the first count samples (a
 // multiple of eight) in groups of eight, group(out, in) converts one group of
 // eight; the last samples go through zero-filled groups on the stack. A

@@ -26,10 +26,15 @@ template <uint32_t D, uint32_t S, class Group>
 __attribute__((target("ssse3"), always_inline)) inline void Ssse3Run(uint8_t* d, const uint8_t* s, size_t n,
                                                                      Group group) {
   constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
-  RunInEights<D, S, 0>(
+  RunInEights<D, S, kOverWrite24<D, S>>(
       d, s, n,
       [group](uint8_t* o, const uint8_t* i, size_t count) __attribute__((target("ssse3"))) {
-        for (size_t k = 0; k < count; k += 8) group(o + k * db, i + k * sb);
+        size_t k = 0;
+        for (; k + 16 <= count; k += 16) {
+          group(o + k * db, i + k * sb);
+          group(o + (k + 8) * db, i + (k + 8) * sb);
+        }
+        if (k < count) group(o + k * db, i + k * sb);
       },
       [group](uint8_t* o, const uint8_t* i) __attribute__((target("ssse3"))) { group(o, i); });
 }
@@ -38,7 +43,7 @@ template <uint32_t D, uint32_t S, class Group>
 __attribute__((target("avx2"), always_inline)) inline void Avx2Run(uint8_t* d, const uint8_t* s, size_t n,
                                                                    Group group) {
   constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
-  RunInEights<D, S, avx2::kOverWrite<D, S>>(
+  RunInEights<D, S, kOverWrite24<D, S>>(
       d, s, n,
       [group](uint8_t* o, const uint8_t* i, size_t count) __attribute__((target("avx2"))) {
         size_t k = 0;
@@ -67,13 +72,13 @@ __attribute__((target("ssse3"), noinline)) KX_SIMD_ENTRY void Ssse3Body(uint8_t*
     if (unity) {
       Ssse3Run<D, S>(d, s, n, [](uint8_t* o, const uint8_t* i) __attribute__((target("ssse3"), always_inline)) {
         const EightF x = LoadFloats(i);
-        ssse3::Store24x8(o, {FromFloat4<D>(x.lo), FromFloat4<D>(x.hi)});
+        ssse3::Store24x8<kOverWrite24<D, S>>(o, {FromFloat4<D>(x.lo), FromFloat4<D>(x.hi)});
       });
     } else {
       const __m128d g = _mm_mul_pd(_mm_cvtps_pd(gain), _mm_set1_pd(kFull<D>));  // exact: a power of two
       Ssse3Run<D, S>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("ssse3"), always_inline)) {
         const EightF x = LoadFloats(i);
-        ssse3::Store24x8(o, {FromFloatGain4<D>(x.lo, g), FromFloatGain4<D>(x.hi, g)});
+        ssse3::Store24x8<kOverWrite24<D, S>>(o, {FromFloatGain4<D>(x.lo, g), FromFloatGain4<D>(x.hi, g)});
       });
     }
   } else if constexpr (D == kFloat32) {
@@ -81,8 +86,9 @@ __attribute__((target("ssse3"), noinline)) KX_SIMD_ENTRY void Ssse3Body(uint8_t*
     auto run = [&](auto unityTag) __attribute__((target("ssse3"), always_inline)) {
       constexpr bool kUnity = decltype(unityTag)::value;
       Ssse3Run<D, S>(d, s, n, [gain](uint8_t* o, const uint8_t* i) __attribute__((target("ssse3"), always_inline)) {
-        const ssse3::Lanes8 v = ssse3::Load24x8(i);
-        StoreFloats(o, {ToFloat4<24, kUnity>(v.lo, gain), ToFloat4<24, kUnity>(v.hi, gain)});
+        // The value times 2^8, times 2^-31: the same number as the value times 2^-23.
+        const ssse3::Lanes8 v = ssse3::Load24x8High(i);
+        StoreFloats(o, {ToFloat4<32, kUnity>(v.lo, gain), ToFloat4<32, kUnity>(v.hi, gain)});
       });
     };
     if (unity) run(std::true_type());
@@ -92,7 +98,7 @@ __attribute__((target("ssse3"), noinline)) KX_SIMD_ENTRY void Ssse3Body(uint8_t*
     const __m128d g = _mm_cvtps_pd(gain);
     Ssse3Run<D, S>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("ssse3"), always_inline)) {
       const ssse3::Lanes8 v = ssse3::Load24x8(i);
-      ssse3::Store24x8(o, {IntGain4<D>(v.lo, g), IntGain4<D>(v.hi, g)});
+      ssse3::Store24x8<0>(o, {IntGain4<D>(v.lo, g), IntGain4<D>(v.hi, g)});
     });
   }
 }
@@ -119,12 +125,12 @@ __attribute__((target("avx2"), noinline)) KX_SIMD_ENTRY void Avx2Body(uint8_t* d
   if constexpr (S == kFloat32) {
     if (unity) {
       Avx2Run<D, S>(d, s, n, [](uint8_t* o, const uint8_t* i) __attribute__((target("avx2"), always_inline)) {
-        StoreInts<D, kOverWrite<D, S>>(o, FromFloat8<D>(LoadFloats(i)));
+        StoreInts<D, kOverWrite24<D, S>>(o, FromFloat8<D>(LoadFloats(i)));
       });
     } else {
       const __m256d g = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(gain)), _mm256_set1_pd(kFull<D>));
       Avx2Run<D, S>(d, s, n, [g](uint8_t* o, const uint8_t* i) __attribute__((target("avx2"), always_inline)) {
-        StoreInts<D, kOverWrite<D, S>>(o, FromFloatGain8<D>(LoadFloats(i), g));
+        StoreInts<D, kOverWrite24<D, S>>(o, FromFloatGain8<D>(LoadFloats(i), g));
       });
     }
   } else if constexpr (D == kFloat32) {

@@ -355,31 +355,39 @@ TEST(CopyVariants, ExtensionsNeedTheSystemsSupportForAvx) {
 
 namespace {
 
-// Splitting and joining 4-byte samples: the MMX and SSE loops move the
-// plain loop's bytes at every alignment and length.
+// Splitting and joining: the MMX, SSE and AVX2 loops move the plain loop's
+// bytes for every sample size at every alignment and length.
 TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
   std::mt19937 rng(7);
-  const uint32_t words[] = {0x10, 0x30, 0x20};  // MMX; MMX and SSE; SSE alone
-  for (DWORD type : {KX_ST_FLOAT32, KX_ST_PCM32, KX_ST_PCM24UNPACKED})
-    for (uint32_t cpu : words)
-      for (size_t n = 0; n <= 67; n += 1)
-        for (size_t offset = 0; offset < 16; offset += 4) {
+  struct Word { uint32_t cpu, extensions; };
+  std::vector<Word> words = {{0x10, 0}, {0x30, 0}, {0x20, 0}};  // MMX; MMX and SSE; SSE alone
+  if (Runnable(ka::Variant::kAvx2)) words.push_back({0x76, ka::kExtAvx2});
+  struct Type { DWORD type; uint8_t size; };
+  const Type types[] = {{KX_ST_FLOAT32, 4}, {KX_ST_PCM32, 4}, {KX_ST_PCM24UNPACKED, 4},
+                        {KX_ST_PCM16, 2}, {KX_ST_FLOAT64, 8}, {KX_ST_PCM8, 1}};
+  for (const Type& t : types)
+    for (const Word& w : words)
+      for (uint32_t n = 0; n <= 67; n += 1)
+        for (size_t offset = 0; offset < 16; ++offset) {
+          const size_t mono = size_t(n) * t.size;
           std::vector<uint8_t> src;
-          src.reserve(n * 8 + 8);  // data() is never null, also for n = 0
-          src.resize(n * 8);
+          src.reserve(2 * mono + 8);  // data() is never null, also for n = 0
+          src.resize(2 * mono);
           for (auto& b : src) b = uint8_t(rng());
-          Guarded s(src.size(), offset), l1(n * 4, offset), r1(n * 4, offset), l2(n * 4, offset), r2(n * 4, offset);
+          Guarded s(2 * mono, offset), l1(mono, offset), r1(mono, offset), l2(mono, (offset + 3) % 16),
+              r2(mono, (offset + 7) % 16);
           memcpy(s.data(), src.data(), src.size());
-          ASSERT_EQ(ka::DeInterleave(l1.data(), r1.data(), s.data(), type, uint32_t(n), 0), ka::kOk);
-          ASSERT_EQ(ka::DeInterleave(l2.data(), r2.data(), s.data(), type, uint32_t(n), cpu), ka::kOk);
-          ASSERT_EQ(memcmp(l1.data(), l2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
-          ASSERT_EQ(memcmp(r1.data(), r2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
-          Guarded j1(src.size(), offset), j2(src.size(), (offset + 4) % 16);
-          ASSERT_EQ(ka::Interleave(j1.data(), l1.data(), r1.data(), type, uint32_t(n), 0), ka::kOk);
-          ASSERT_EQ(ka::Interleave(j2.data(), l1.data(), r1.data(), type, uint32_t(n), cpu), ka::kOk);
-          ASSERT_EQ(memcmp(j1.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
-          ASSERT_EQ(memcmp(j2.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
-          ASSERT_TRUE(s.GuardsIntact() && l2.GuardsIntact() && r2.GuardsIntact() && j2.GuardsIntact());
+          ASSERT_EQ(ka::DeInterleave(l1.data(), r1.data(), s.data(), t.type, uint32_t(n), 0), ka::kOk);
+          ASSERT_EQ(ka::DeInterleave(l2.data(), r2.data(), s.data(), t.type, uint32_t(n), w.cpu, w.extensions), ka::kOk);
+          ASSERT_EQ(memcmp(l1.data(), l2.data(), mono), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          ASSERT_EQ(memcmp(r1.data(), r2.data(), mono), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          Guarded j1(2 * mono, offset), j2(2 * mono, (offset + 5) % 16);
+          ASSERT_EQ(ka::Interleave(j1.data(), l1.data(), r1.data(), t.type, uint32_t(n), 0), ka::kOk);
+          ASSERT_EQ(ka::Interleave(j2.data(), l1.data(), r1.data(), t.type, uint32_t(n), w.cpu, w.extensions), ka::kOk);
+          ASSERT_EQ(memcmp(j1.data(), src.data(), src.size()), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          ASSERT_EQ(memcmp(j2.data(), src.data(), src.size()), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          ASSERT_TRUE(s.GuardsIntact() && l2.GuardsIntact() && r2.GuardsIntact() && j2.GuardsIntact())
+              << t.type << " cpu " << w.cpu << " n " << n;
         }
 }
 
