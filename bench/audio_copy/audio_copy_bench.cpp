@@ -9,7 +9,8 @@
 // variant says so. The pairs between floats and 16-, 24- and 32-bit integers
 // carry a target for the cache-resident buffer: float <-> 16 bits within
 // 1.0x memcpy's time, the others within 1.5x.
-// Cache-resident figures are the best of 9 rounds of 400 calls.
+// Cache-resident figures are the best of 9 rounds of 400 calls, in each of
+// three passes.
 // Prints a table and "ROW|" lines for scripts/bench; never fails on time.
 #include <windows.h>
 
@@ -183,17 +184,24 @@ int wmain() {
     const auto exported =
         module.getCopyFunction2 ? module.getCopyFunction2(c.dst, c.src) : KxAudioCopyFunction(nullptr);
     for (size_t n : kSizes) {
-      // The floor before and after the variants, the better of the two.
+      // The floor before and after the variants, the better of the two; for
+      // the cache-resident buffer three passes over the floor, the variants
+      // and the export, each figure the best of its passes, so that a burst
+      // of other work on a shared machine rarely decides a comparison.
       auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * std::max(db, sb)); }); };
-      double copy = floor();
+      double copy = 1e30, exportedTime = 1e30;
       struct Timed { ka::Variant v; double t; };
       std::vector<Timed> timed;
-      for (ka::Variant v : kVariants) {
-        ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, v);
-        if (!f || !Runs(v, cpu)) continue;
-        timed.push_back({v, Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); })});
+      for (ka::Variant v : kVariants)
+        if (ka::FormatCopyVariant(c.dst, c.src, v) && Runs(v, cpu)) timed.push_back({v, 1e30});
+      for (int pass = 0; pass < (n == kCacheResident ? 3 : 1); ++pass) {
+        copy = std::min(copy, floor());
+        for (Timed& m : timed) {
+          ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, m.v);
+          m.t = std::min(m.t, Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); }));
+        }
+        if (exported) exportedTime = std::min(exportedTime, Measure(n, [&] { exported(dst, src, DWORD(n), c.gain); }));
       }
-      const double exportedTime = exported ? Measure(n, [&] { exported(dst, src, DWORD(n), c.gain); }) : 0;
       copy = std::min(copy, floor());
       Result best{&c, "", 1e30, 0};
       for (const Timed& m : timed) {
