@@ -9,8 +9,8 @@
 // variant says so. The pairs between floats and 16-, 24- and 32-bit integers
 // carry a target for the cache-resident buffer: float <-> 16 bits within
 // 1.0x memcpy's time, the others within 1.5x.
-// Cache-resident figures are the best of 9 rounds of 400 calls, in each of
-// three passes.
+// Cache-resident figures are the best of 9 rounds of 400 calls, large ones
+// of 3 single calls, in each of three passes.
 // Prints a table and "ROW|" lines for scripts/bench; never fails on time.
 #include <windows.h>
 
@@ -184,9 +184,8 @@ int wmain() {
     const auto exported =
         module.getCopyFunction2 ? module.getCopyFunction2(c.dst, c.src) : KxAudioCopyFunction(nullptr);
     for (size_t n : kSizes) {
-      // The floor before and after the variants, the better of the two; for
-      // the cache-resident buffer three passes over the floor, the variants
-      // and the export, each figure the best of its passes, so that a burst
+      // Three passes over the floor, the variants and the export, each figure
+      // the best of its passes (the floor also of one more), so that a burst
       // of other work on a shared machine rarely decides a comparison.
       auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * std::max(db, sb)); }); };
       double copy = 1e30, exportedTime = 1e30;
@@ -194,7 +193,7 @@ int wmain() {
       std::vector<Timed> timed;
       for (ka::Variant v : kVariants)
         if (ka::FormatCopyVariant(c.dst, c.src, v) && Runs(v, cpu)) timed.push_back({v, 1e30});
-      for (int pass = 0; pass < (n == kCacheResident ? 3 : 1); ++pass) {
+      for (int pass = 0; pass < 3; ++pass) {
         copy = std::min(copy, floor());
         for (Timed& m : timed) {
           ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, m.v);
@@ -227,14 +226,17 @@ int wmain() {
       const size_t n = 2 * frames;
       uint8_t* left = dst;
       uint8_t* right = dst + frames * sp.bytes + 64;
+      // As above: the best of three passes.
       auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * sp.bytes); }); };
-      double copy = floor();
-      const double split = Measure(n, [&] { ka::DeInterleave(left, right, src, sp.type, uint32_t(frames), cpu, ext); });
-      const double join = Measure(n, [&] { ka::Interleave(src, left, right, sp.type, uint32_t(frames), cpu, ext); });
-      double splitExported = 0, joinExported = 0;
-      if (module.deInterleave) {
-        splitExported = Measure(n, [&] { module.deInterleave(left, right, src, sp.type, DWORD(frames)); });
-        joinExported = Measure(n, [&] { module.interleave(src, left, right, sp.type, DWORD(frames)); });
+      double copy = 1e30, split = 1e30, join = 1e30, splitExported = 1e30, joinExported = 1e30;
+      for (int pass = 0; pass < 3; ++pass) {
+        copy = std::min(copy, floor());
+        split = std::min(split, Measure(n, [&] { ka::DeInterleave(left, right, src, sp.type, uint32_t(frames), cpu, ext); }));
+        join = std::min(join, Measure(n, [&] { ka::Interleave(src, left, right, sp.type, uint32_t(frames), cpu, ext); }));
+        if (module.deInterleave) {
+          splitExported = std::min(splitExported, Measure(n, [&] { module.deInterleave(left, right, src, sp.type, DWORD(frames)); }));
+          joinExported = std::min(joinExported, Measure(n, [&] { module.interleave(src, left, right, sp.type, DWORD(frames)); }));
+        }
       }
       copy = std::min(copy, floor());
       PrintRow(sp.split, "int", n, split, copy);
