@@ -2,9 +2,15 @@
 // processor-specific variants, the integer copies with a gain and a few
 // reference copies, in samples per second and against memcpy of the larger
 // side's bytes, for a cache-resident buffer (4096 stereo frames) and a large
-// one, measured side by side in one run. The pairs between floats and 16-,
-// 24- and 32-bit integers carry a target for the cache-resident buffer: the
-// best variant within 2x memcpy's time, float <-> 16 bits within 1.3x.
+// one, measured side by side in one run; beside them the kernel a caller
+// gets from the module's exports (KxAudio_GetCopyFunction2 of the loaded
+// TarnReWire.dll, "export"), and the module's stereo split and join. A row
+// whose exported kernel takes more than 10% longer than the best internal
+// variant says so. The pairs between floats and 16-, 24- and 32-bit integers
+// carry a target for the cache-resident buffer: float <-> 16 bits within
+// 1.0x memcpy's time, the others within 1.5x.
+// Cache-resident figures are the best of 9 rounds of 400 calls, large ones
+// of 3 single calls, in each of three passes.
 // Prints a table and "ROW|" lines for scripts/bench; never fails on time.
 #include <windows.h>
 
@@ -13,10 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "audio/buffer_operations.h"
 #include "audio/format_copy_kernels.h"
+#include "audio/simd_extensions.h"
 #include "bench_clock.h"
+#include "kx.h"
 #include "sysinfo/cpu_support.h"
 
 namespace ka = kx::audio;
@@ -31,16 +41,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"PCM16 <- FLOAT32", ka::kPcm16, ka::kFloat32, 1.0f, 1.3},
+    {"PCM16 <- FLOAT32", ka::kPcm16, ka::kFloat32, 1.0f, 1.0},
     {"PCM16 <- FLOAT32 gain 0.5", ka::kPcm16, ka::kFloat32, 0.5f, 0},
-    {"PCM24 <- FLOAT32", ka::kPcm24, ka::kFloat32, 1.0f, 2.0},
-    {"PCM24UNPACKED <- FLOAT32", ka::kPcm24Unpacked, ka::kFloat32, 1.0f, 2.0},
-    {"PCM32 <- FLOAT32", ka::kPcm32, ka::kFloat32, 1.0f, 2.0},
-    {"FLOAT32 <- PCM16", ka::kFloat32, ka::kPcm16, 1.0f, 1.3},
+    {"PCM24 <- FLOAT32", ka::kPcm24, ka::kFloat32, 1.0f, 1.5},
+    {"PCM24UNPACKED <- FLOAT32", ka::kPcm24Unpacked, ka::kFloat32, 1.0f, 1.5},
+    {"PCM32 <- FLOAT32", ka::kPcm32, ka::kFloat32, 1.0f, 1.5},
+    {"FLOAT32 <- PCM16", ka::kFloat32, ka::kPcm16, 1.0f, 1.0},
     {"FLOAT32 <- PCM16 gain 0.5", ka::kFloat32, ka::kPcm16, 0.5f, 0},
-    {"FLOAT32 <- PCM24", ka::kFloat32, ka::kPcm24, 1.0f, 2.0},
-    {"FLOAT32 <- PCM24UNPACKED", ka::kFloat32, ka::kPcm24Unpacked, 1.0f, 2.0},
-    {"FLOAT32 <- PCM32", ka::kFloat32, ka::kPcm32, 1.0f, 2.0},
+    {"FLOAT32 <- PCM24", ka::kFloat32, ka::kPcm24, 1.0f, 1.5},
+    {"FLOAT32 <- PCM24UNPACKED", ka::kFloat32, ka::kPcm24Unpacked, 1.0f, 1.5},
+    {"FLOAT32 <- PCM32", ka::kFloat32, ka::kPcm32, 1.0f, 1.5},
     {"PCM16 = PCM16 gain 0.5", ka::kPcm16, ka::kPcm16, 0.5f, 0},
     {"PCM24 = PCM24 gain 0.5", ka::kPcm24, ka::kPcm24, 0.5f, 0},
     {"PCM8 <- FLOAT32", ka::kPcm8, ka::kFloat32, 1.0f, 0},
@@ -52,13 +62,12 @@ const Case kCases[] = {
     {"FLOAT32 = FLOAT32 gain 0.5", ka::kFloat32, ka::kFloat32, 0.5f, 0},
 };
 
-// Best seconds per call of fn over rounds of repetitions (about 1 ms each
-// for the cache-resident buffer), best of many rounds, so that the other
-// work of a shared machine rarely decides a figure.
+// Best seconds per call of fn: the best of 9 rounds of 400 calls for a
+// cache-resident buffer, of 3 single calls for a large one.
 template <class Fn>
 double Measure(size_t samples, Fn fn) {
-  int reps = samples >= (1u << 20) ? 1 : int((1u << 22) / samples);
-  const int rounds = samples >= (1u << 20) ? 3 : 31;
+  const bool large = samples >= (1u << 20);
+  const int reps = large ? 1 : 400, rounds = large ? 3 : 9;
   double best = 1e30;
   for (int r = 0; r < rounds; ++r) {
     const double t0 = Now();
@@ -72,13 +81,66 @@ uint8_t* Aligned(std::vector<uint8_t>& v) {
   return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(v.data()) + 63) & ~uintptr_t(63));
 }
 
+constexpr ka::Variant kVariants[] = {ka::Variant::kPlain, ka::Variant::kX87,   ka::Variant::kSse,
+                                     ka::Variant::kSse2,  ka::Variant::kSsse3, ka::Variant::kAvx2};
+
 const char* ImplName(ka::Variant v) {
   switch (v) {
     case ka::Variant::kPlain: return "plain";
     case ka::Variant::kX87: return "x87";
     case ka::Variant::kSse: return "sse";
-    default: return "sse2";
+    case ka::Variant::kSse2: return "sse2";
+    case ka::Variant::kSsse3: return "ssse3";
+    default: return "avx2";
   }
+}
+
+// Whether this processor runs the variant.
+bool Runs(ka::Variant v, uint32_t cpu) {
+  const bool sse2 = (cpu & KXCPU_SSE2) != 0;
+  switch (v) {
+    case ka::Variant::kSse: return (cpu & KXCPU_SSE) != 0;
+    case ka::Variant::kSse2: return sse2;
+    case ka::Variant::kSsse3: return sse2 && (ka::SimdExtensions() & ka::kExtSsse3);
+    case ka::Variant::kAvx2: return sse2 && (ka::SimdExtensions() & ka::kExtAvx2);
+    default: return true;
+  }
+}
+
+// The module's exports a caller uses here, from the loaded TarnReWire.dll.
+struct Module {
+  decltype(&KxAudio_GetCopyFunction2) getCopyFunction2 = nullptr;
+  decltype(&KxAudio_Interleave) interleave = nullptr;
+  decltype(&KxAudio_DeInterleave) deInterleave = nullptr;
+};
+
+// The module beside this program's folder (out\bench\..\Audio Hardware
+// Drivers); all null when it cannot be loaded.
+Module LoadModule() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder(self);
+  folder.erase(folder.find_last_of(L'\\'));
+  folder.erase(folder.find_last_of(L'\\') + 1);
+  Module m;
+  HMODULE h = LoadLibraryW((folder + L"Audio Hardware Drivers\\TarnReWire.dll").c_str());
+  if (!h) return m;
+  m.getCopyFunction2 = reinterpret_cast<decltype(m.getCopyFunction2)>(GetProcAddress(h, "KxAudio_GetCopyFunction2"));
+  m.interleave = reinterpret_cast<decltype(m.interleave)>(GetProcAddress(h, "KxAudio_Interleave"));
+  m.deInterleave = reinterpret_cast<decltype(m.deInterleave)>(GetProcAddress(h, "KxAudio_DeInterleave"));
+  return m;
+}
+
+void PrintRow(const char* name, const char* impl, size_t n, double t, double copy) {
+  std::printf("%-28s %-6s %10u %12.1f %12.1f %9.2f\n", name, impl, unsigned(n), n / t / 1e6, n / copy / 1e6, t / copy);
+}
+
+// The exported figure against the best internal one: a note when it takes
+// more than 10% longer.
+void CompareExported(double exported, double bestInternal, const char* bestName) {
+  if (exported > 1.1 * bestInternal)
+    std::printf("** exported kernel %.0f%% above the best internal variant (%s) **\n",
+                (exported / bestInternal - 1) * 100, bestName);
 }
 
 }  // namespace
@@ -91,11 +153,16 @@ int wmain() {
   uint8_t* src = Aligned(srcStore);
   uint8_t* dst = Aligned(dstStore);
   const uint32_t cpu = kx::CpuSupport();
-  std::printf("processor support word 0x%04X (class %u)\n", cpu, cpu & KXCPU_CLASS_MASK);
-  std::printf("memcpy: of the larger side's bytes; target: best variant at %u samples\n\n", unsigned(kCacheResident));
+  const Module module = LoadModule();
+  const uint32_t ext = ka::SimdExtensions();
+  std::printf("processor support word 0x%04X (class %u), SSSE3 %s, AVX2 %s%s\n", cpu, cpu & KXCPU_CLASS_MASK,
+              (ext & ka::kExtSsse3) ? "yes" : "no", (ext & ka::kExtAvx2) ? "yes" : "no",
+              module.getCopyFunction2 ? "" : "; the module did not load: no exported figures");
+  std::printf("memcpy: of the larger side's bytes; export: the kernel KxAudio_GetCopyFunction2 hands out;\n"
+              "target: best variant at %u samples\n\n", unsigned(kCacheResident));
   std::printf("%-28s %-6s %10s %12s %12s %9s\n", "pair", "impl", "samples", "Msamples/s", "memcpy MS/s", "x memcpy");
 
-  struct Result { const Case* c; const char* impl; double ratio; };
+  struct Result { const Case* c; const char* impl; double ratio, exported; };
   std::vector<Result> targets;
   std::mt19937 rng(1);
   for (const Case& c : kCases) {
@@ -114,37 +181,82 @@ int wmain() {
     } else {
       for (size_t i = 0; i < total * sb; ++i) src[i] = uint8_t(rng());
     }
+    const auto exported =
+        module.getCopyFunction2 ? module.getCopyFunction2(c.dst, c.src) : KxAudioCopyFunction(nullptr);
     for (size_t n : kSizes) {
-      // The floor before and after the variants, the better of the two.
+      // Three passes over the floor, the variants and the export, each figure
+      // the best of its passes (the floor also of one more), so that a burst
+      // of other work on a shared machine rarely decides a comparison.
       auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * std::max(db, sb)); }); };
-      double copy = floor();
+      double copy = 1e30, exportedTime = 1e30;
       struct Timed { ka::Variant v; double t; };
       std::vector<Timed> timed;
-      for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
-        ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, v);
-        if (!f) continue;
-        if (v == ka::Variant::kSse && !(cpu & KXCPU_SSE)) continue;
-        if (v == ka::Variant::kSse2 && !(cpu & KXCPU_SSE2)) continue;
-        timed.push_back({v, Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); })});
+      for (ka::Variant v : kVariants)
+        if (ka::FormatCopyVariant(c.dst, c.src, v) && Runs(v, cpu)) timed.push_back({v, 1e30});
+      for (int pass = 0; pass < 3; ++pass) {
+        copy = std::min(copy, floor());
+        for (Timed& m : timed) {
+          ka::FormatCopyFn f = ka::FormatCopyVariant(c.dst, c.src, m.v);
+          m.t = std::min(m.t, Measure(n, [&] { f(dst, src, uint32_t(n), c.gain); }));
+        }
+        if (exported) exportedTime = std::min(exportedTime, Measure(n, [&] { exported(dst, src, DWORD(n), c.gain); }));
       }
       copy = std::min(copy, floor());
-      Result best{&c, "", 1e30};
+      Result best{&c, "", 1e30, 0};
       for (const Timed& m : timed) {
-        std::printf("%-28s %-6s %10u %12.1f %12.1f %9.2f\n", c.name, ImplName(m.v), unsigned(n), n / m.t / 1e6,
-                    n / copy / 1e6, m.t / copy);
-        if (m.t / copy < best.ratio) best = {&c, ImplName(m.v), m.t / copy};
+        PrintRow(c.name, ImplName(m.v), n, m.t, copy);
+        if (m.t / copy < best.ratio) best = {&c, ImplName(m.v), m.t / copy, 0};
+      }
+      if (exported) {
+        PrintRow(c.name, "export", n, exportedTime, copy);
+        CompareExported(exportedTime / copy, best.ratio, best.impl);
+        best.exported = exportedTime / copy;
       }
       if (n == kCacheResident && c.target > 0) targets.push_back(best);
     }
     std::printf("\n");
   }
-  std::printf("targets at %u samples (best variant against memcpy of the larger side):\n", unsigned(kCacheResident));
+
+  // The stereo split and join of floats and 16-bit samples: the internal
+  // loop the module picks on this processor, and the exports.
+  struct Split { const char* split; const char* join; uint32_t type; size_t bytes; };
+  for (const Split& sp : {Split{"FLOAT32 de-interleave", "FLOAT32 interleave", ka::kFloat32, 4},
+                          Split{"PCM16 de-interleave", "PCM16 interleave", ka::kPcm16, 2}})
+    for (size_t frames : {kCacheResident / 2, (size_t(16) << 20) / 2}) {
+      const size_t n = 2 * frames;
+      uint8_t* left = dst;
+      uint8_t* right = dst + frames * sp.bytes + 64;
+      // As above: the best of three passes.
+      auto floor = [&] { return Measure(n, [&] { std::memcpy(dst, src, n * sp.bytes); }); };
+      double copy = 1e30, split = 1e30, join = 1e30, splitExported = 1e30, joinExported = 1e30;
+      for (int pass = 0; pass < 3; ++pass) {
+        copy = std::min(copy, floor());
+        split = std::min(split, Measure(n, [&] { ka::DeInterleave(left, right, src, sp.type, uint32_t(frames), cpu, ext); }));
+        join = std::min(join, Measure(n, [&] { ka::Interleave(src, left, right, sp.type, uint32_t(frames), cpu, ext); }));
+        if (module.deInterleave) {
+          splitExported = std::min(splitExported, Measure(n, [&] { module.deInterleave(left, right, src, sp.type, DWORD(frames)); }));
+          joinExported = std::min(joinExported, Measure(n, [&] { module.interleave(src, left, right, sp.type, DWORD(frames)); }));
+        }
+      }
+      copy = std::min(copy, floor());
+      PrintRow(sp.split, "int", n, split, copy);
+      if (module.deInterleave) PrintRow(sp.split, "export", n, splitExported, copy), CompareExported(splitExported, split, "int");
+      PrintRow(sp.join, "int", n, join, copy);
+      if (module.interleave) PrintRow(sp.join, "export", n, joinExported, copy), CompareExported(joinExported, join, "int");
+    }
+  std::printf("\n");
+
+  std::printf("targets at %u samples (best variant against memcpy of the larger side; the exported kernel):\n",
+              unsigned(kCacheResident));
   for (const Result& r : targets) {
     const bool met = r.ratio <= r.c->target;
-    std::printf("  %-28s %-6s %6.2f x memcpy, target %.1f: %s\n", r.c->name, r.impl, r.ratio, r.c->target,
-                met ? "met" : "missed");
+    std::printf("  %-28s %-6s %6.2f x memcpy, export %6.2f, target %.1f: %s\n", r.c->name, r.impl, r.ratio, r.exported,
+                r.c->target, met ? "met" : "missed");
     std::printf("ROW|sample copy %s (%s), target %.1fx: %s|4096 stereo frames|%.2f x memcpy|memcpy of the larger side|%.2f\n",
                 r.c->name, r.impl, r.c->target, met ? "met" : "missed", r.ratio, r.ratio);
+    if (r.exported > 0)
+      std::printf("ROW|sample copy %s (export)|4096 stereo frames|%.2f x memcpy|memcpy of the larger side|%.2f\n",
+                  r.c->name, r.exported, r.exported);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // Exports: buffer and channel operations.
 #include "buffer_operations.h"
+#include "simd_extensions.h"
 #include "sysinfo/cpu_support.h"
 #include "format_boundary.h"
 
@@ -80,10 +81,10 @@ KX_EXTERN_C HRESULT KXAPI KxAudio_CopyChannelToMultiMono(void* dst, const WAVEFO
 
 KX_EXTERN_C HRESULT KXAPI KxAudio_DeInterleave(void* left, void* right, const void* src, KxSampleType type,
                                                DWORD frames) {
-  return ka::DeInterleave(left, right, src, type, frames, kx::CpuSupport());
+  return ka::DeInterleave(left, right, src, type, frames, kx::CpuSupport(), ka::SimdExtensions());
 }
 
 KX_EXTERN_C HRESULT KXAPI KxAudio_Interleave(void* dst, const void* left, const void* right, KxSampleType type,
                                              DWORD frames) {
-  return ka::Interleave(dst, left, right, type, frames, kx::CpuSupport());
+  return ka::Interleave(dst, left, right, type, frames, kx::CpuSupport(), ka::SimdExtensions());
 }

@@ -27,8 +27,11 @@ int32_t ChannelChange(void* dst, uint32_t dstChannels, const void* src, const Wa
                       uint32_t frames, bool average);
 int32_t CopyChannelToMultiMono(void* dst, uint32_t dstChannels, const void* src, uint32_t srcChannels,
                                uint32_t srcChannel, uint32_t frames, uint32_t type);
-int32_t DeInterleave(void* left, void* right, const void* src, uint32_t type, uint32_t frames, uint32_t cpuSupport);
+// The loops by the processor support word and the further extensions
+// (kExt* of simd_extensions.h).
+int32_t DeInterleave(void* left, void* right, const void* src, uint32_t type, uint32_t frames, uint32_t cpuSupport,
+                     uint32_t extensions = 0);
 int32_t Interleave(void* dst, const void* left, const void* right, uint32_t type, uint32_t frames,
-                   uint32_t cpuSupport);
+                   uint32_t cpuSupport, uint32_t extensions = 0);
 
 }  // namespace kx::audio

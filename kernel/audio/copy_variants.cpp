@@ -20,6 +20,8 @@
 #include "kx.h"
 #include "copy_groups_sse2.h"
 #include "format_copy_kernels.h"
+#include "simd_extensions.h"
+#include "wide_copy_variants.h"
 
 namespace kx::audio {
 namespace {
@@ -434,6 +436,8 @@ const MarkedPair* FindMarked(uint32_t dstType, uint32_t srcType) {
 
 FormatCopyFn FormatCopyVariant(uint32_t dstType, uint32_t srcType, Variant v) {
   if (v == Variant::kPlain) return PlainFormatCopy(dstType, srcType);
+  if (v == Variant::kSsse3) return Ssse3FormatCopy(dstType, srcType);
+  if (v == Variant::kAvx2) return Avx2FormatCopy(dstType, srcType);
   const MarkedPair* m = FindMarked(dstType, srcType);
   if (!m) return nullptr;
   switch (v) {
@@ -444,7 +448,13 @@ FormatCopyFn FormatCopyVariant(uint32_t dstType, uint32_t srcType, Variant v) {
   }
 }
 
-FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSupport) {
+FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSupport, uint32_t extensions) {
+  if (cpuSupport & KXCPU_SSE2) {
+    FormatCopyFn avx2 = (extensions & kExtAvx2) ? Avx2FormatCopy(dstType, srcType) : nullptr;
+    if (avx2) return avx2;
+    FormatCopyFn ssse3 = (extensions & kExtSsse3) ? Ssse3FormatCopy(dstType, srcType) : nullptr;
+    if (ssse3) return ssse3;
+  }
   const MarkedPair* m = FindMarked(dstType, srcType);
   if (!m) return PlainFormatCopy(dstType, srcType);
   if (dstType == kFloat64 && srcType == kPcm16)

@@ -2,11 +2,12 @@
 #include "sysinfo/cpu_support.h"
 #include "format_boundary.h"
 #include "format_copy_kernels.h"
+#include "simd_extensions.h"
 
 namespace ka = kx::audio;
 
 KX_EXTERN_C KxAudioCopyFunction KXAPI KxAudio_GetCopyFunction2(KxSampleType dstType, KxSampleType srcType) {
-  return reinterpret_cast<KxAudioCopyFunction>(ka::SelectFormatCopy(dstType, srcType, kx::CpuSupport()));
+  return reinterpret_cast<KxAudioCopyFunction>(ka::SelectFormatCopy(dstType, srcType, kx::CpuSupport(), ka::SimdExtensions()));
 }
 
 KX_EXTERN_C KxAudioCopyFunction KXAPI KxAudio_GetCopyFunction(const WAVEFORMATEX* dstFormat,

@@ -12,14 +12,17 @@ using FormatCopyFn = void(KX_KERNEL_CALL*)(void* dst, const void* src, uint32_t 
 
 // The implementations a marked pair can have; every one gives the plain
 // loop's values.
-enum class Variant { kPlain, kX87, kSse, kSse2 };
+enum class Variant { kPlain, kX87, kSse, kSse2, kSsse3, kAvx2 };
 
 // The plain kernel of a pair, or null when the pair has none.
 FormatCopyFn PlainFormatCopy(uint32_t dstType, uint32_t srcType);
 
 // The kernel the lookup hands out on a processor whose support word is
-// cpuSupport: the variant its processor class selects, else the plain loop.
-FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSupport);
+// cpuSupport and whose further extensions are extensions (kExt* of
+// simd_extensions.h): with SSE2, the pair's AVX2 variant, else its SSSE3
+// variant, where the processor has them; else the variant its processor
+// class selects, else the plain loop.
+FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSupport, uint32_t extensions = 0);
 
 // Whether the pair is one of those with processor-specific variants.
 bool IsMarkedFormatPair(uint32_t dstType, uint32_t srcType);

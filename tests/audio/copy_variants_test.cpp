@@ -10,6 +10,7 @@
 #include <random>
 
 #include "audio/format_copy_kernels.h"
+#include "audio/simd_extensions.h"
 #include "audio_test_model.h"
 
 using namespace audiotest;
@@ -34,6 +35,8 @@ bool Runnable(ka::Variant v) {
   switch (v) {
     case ka::Variant::kSse: return CpuHas(bit_SSE) && CpuHas(bit_MMX);
     case ka::Variant::kSse2: return CpuHas(bit_SSE2);
+    case ka::Variant::kSsse3: return (ka::SimdExtensions() & ka::kExtSsse3) != 0;
+    case ka::Variant::kAvx2: return (ka::SimdExtensions() & ka::kExtAvx2) != 0;
     default: return true;
   }
 }
@@ -43,9 +46,15 @@ const char* Name(ka::Variant v) {
     case ka::Variant::kPlain: return "plain";
     case ka::Variant::kX87: return "x87";
     case ka::Variant::kSse: return "sse";
-    default: return "sse2";
+    case ka::Variant::kSse2: return "sse2";
+    case ka::Variant::kSsse3: return "ssse3";
+    default: return "avx2";
   }
 }
+
+// Every variant but the plain loop.
+constexpr ka::Variant kVariants[] = {ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2, ka::Variant::kSsse3,
+                                     ka::Variant::kAvx2};
 
 // Random samples of the source type with the edge values sprinkled in.
 std::vector<uint8_t> SourceData(const TypeDesc& sd, size_t n, std::mt19937& rng) {
@@ -100,7 +109,7 @@ TEST(CopyVariants, EveryVariantGivesThePlainLoopsBytes) {
     const TypeDesc &dd = Desc(p.dst), &sd = Desc(p.src);
     ka::FormatCopyFn plain = ka::FormatCopyVariant(p.dst, p.src, ka::Variant::kPlain);
     ASSERT_NE(plain, nullptr);
-    for (ka::Variant v : {ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+    for (ka::Variant v : kVariants) {
       ka::FormatCopyFn f = ka::FormatCopyVariant(p.dst, p.src, v);
       if (!f || !Runnable(v)) continue;
       ++variantsRun;
@@ -131,7 +140,8 @@ TEST(CopyVariants, EveryVariantGivesThePlainLoopsBytes) {
 TEST(CopyVariants, LargeOverloadsSaturateInEveryVariant) {
   const float in[4] = {300.0f, -300.0f, 3e9f, std::numeric_limits<float>::quiet_NaN()};
   const int32_t want[4] = {8388607, -8388608, 8388607, -8388608};
-  for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse}) {
+  for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2,
+                        ka::Variant::kSsse3, ka::Variant::kAvx2}) {
     ka::FormatCopyFn f = ka::FormatCopyVariant(KX_ST_PCM24, KX_ST_FLOAT32, v);
     if (!f || !Runnable(v)) continue;
     alignas(16) float src[16];
@@ -157,10 +167,11 @@ TEST(CopyVariants, ControlStateIsTheCallersBeforeAndAfter) {
   const unsigned short cw = X87ControlWord();
   alignas(16) int16_t src[32];
   for (int i = 0; i < 32; ++i) src[i] = int16_t(i * 1000 - 16000);
-  for (Pair p : {Pair{KX_ST_FLOAT32, KX_ST_PCM16}, Pair{KX_ST_FLOAT64, KX_ST_PCM16}, Pair{KX_ST_PCM16, KX_ST_FLOAT32}}) {
-    for (ka::Variant v : {ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+  for (Pair p : {Pair{KX_ST_FLOAT32, KX_ST_PCM16}, Pair{KX_ST_FLOAT64, KX_ST_PCM16}, Pair{KX_ST_PCM16, KX_ST_FLOAT32},
+                 Pair{KX_ST_FLOAT32, KX_ST_PCM24}, Pair{KX_ST_PCM24, KX_ST_FLOAT32}}) {
+    for (ka::Variant v : kVariants) {
       ka::FormatCopyFn f = ka::FormatCopyVariant(p.dst, p.src, v);
-      if (!f) continue;
+      if (!f || !Runnable(v)) continue;
       alignas(16) uint8_t got[256], want[256];
       const float gain = p.src == KX_ST_PCM16 ? 1e-40f : 1.0f;  // denormal results
       ka::FormatCopyVariant(p.dst, p.src, ka::Variant::kPlain)(want, src, 16, gain);
@@ -229,7 +240,8 @@ TEST(CopyVariants, EveryKernelIsExactUnderEveryCallerState) {
             for (bool inPlace : {false, true}) {
               bool kept = false;
               const std::vector<uint8_t> want = RunUnder(nullptr, plain, dd, sd, src, offset, inPlace, gain, &kept);
-              for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2}) {
+              for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kX87, ka::Variant::kSse, ka::Variant::kSse2,
+                                    ka::Variant::kSsse3, ka::Variant::kAvx2}) {
                 ka::FormatCopyFn f = ka::FormatCopyVariant(dd.type, sd.type, v);
                 if (!f || !Runnable(v)) continue;
                 for (const CallerState& st : states) {
@@ -284,12 +296,57 @@ TEST(CopyVariants, LookupChoosesByProcessorClass) {
     for (auto& s : Types()) {
       bool marked = ka::IsMarkedFormatPair(d.type, s.type);
       bool hasVariant = false;
-      for (V v : {V::kX87, V::kSse, V::kSse2}) hasVariant |= ka::FormatCopyVariant(d.type, s.type, v) != nullptr;
+      for (V v : kVariants) hasVariant |= ka::FormatCopyVariant(d.type, s.type, v) != nullptr;
       EXPECT_EQ(marked, hasVariant) << d.name << " <- " << s.name;
       if (!marked) {
         EXPECT_EQ(ka::SelectFormatCopy(d.type, s.type, 0x6F), ka::PlainFormatCopy(d.type, s.type));
       }
     }
+}
+
+// The newer classes: with SSE2, AVX2 where the processor and the system
+// have it, else SSSE3 for the packed 24-bit pairs, else the class's variant;
+// never without SSE2.
+TEST(CopyVariants, LookupChoosesTheNewerClassesByExtension) {
+  using V = ka::Variant;
+  const uint32_t both = ka::kExtSsse3 | ka::kExtAvx2;
+  for (const Pair& p : kMarked) {
+    const ka::FormatCopyFn avx2 = ka::FormatCopyVariant(p.dst, p.src, V::kAvx2);
+    const ka::FormatCopyFn ssse3 = ka::FormatCopyVariant(p.dst, p.src, V::kSsse3);
+    const ka::FormatCopyFn byClass = ka::SelectFormatCopy(p.dst, p.src, 6 | 0x70);
+    const std::string name = std::string(Desc(p.dst).name) + " <- " + Desc(p.src).name;
+    EXPECT_EQ(ka::SelectFormatCopy(p.dst, p.src, 6 | 0x70, both), avx2 ? avx2 : ssse3 ? ssse3 : byClass) << name;
+    EXPECT_EQ(ka::SelectFormatCopy(p.dst, p.src, 6 | 0x70, ka::kExtSsse3), ssse3 ? ssse3 : byClass) << name;
+    EXPECT_EQ(ka::SelectFormatCopy(p.dst, p.src, 6 | 0x70, ka::kExtAvx2), avx2 ? avx2 : byClass) << name;
+    EXPECT_EQ(ka::SelectFormatCopy(p.dst, p.src, 5 | 0x30, both), ka::SelectFormatCopy(p.dst, p.src, 5 | 0x30)) << name;
+  }
+  // The packed 24-bit pairs have both; the 16-bit and 32-bit pairs AVX2 alone.
+  EXPECT_NE(ka::FormatCopyVariant(KX_ST_PCM24, KX_ST_FLOAT32, V::kSsse3), nullptr);
+  EXPECT_NE(ka::FormatCopyVariant(KX_ST_FLOAT32, KX_ST_PCM24, V::kSsse3), nullptr);
+  EXPECT_EQ(ka::FormatCopyVariant(KX_ST_PCM16, KX_ST_FLOAT32, V::kSsse3), nullptr);
+  for (Pair p : {Pair{KX_ST_PCM16, KX_ST_FLOAT32}, Pair{KX_ST_FLOAT32, KX_ST_PCM16}, Pair{KX_ST_PCM32, KX_ST_FLOAT32},
+                 Pair{KX_ST_FLOAT32, KX_ST_PCM32}, Pair{KX_ST_PCM24, KX_ST_FLOAT32}, Pair{KX_ST_FLOAT32, KX_ST_PCM24}})
+    EXPECT_NE(ka::FormatCopyVariant(p.dst, p.src, V::kAvx2), nullptr) << Desc(p.dst).name << " <- " << Desc(p.src).name;
+}
+
+// AVX2 counts only with the system saving the AVX state (the extended
+// control register's SSE and AVX bits, readable when OSXSAVE is set).
+TEST(CopyVariants, ExtensionsNeedTheSystemsSupportForAvx) {
+  const uint32_t ssse3 = 1u << 9, osxsave = 1u << 27, avx = 1u << 28, avx2 = 1u << 5;
+  struct Case { uint32_t ecx1, ebx7; uint64_t xcr0; uint32_t want; };
+  const Case cases[] = {
+      {0, 0, 0, 0},
+      {ssse3, 0, 0, ka::kExtSsse3},
+      {ssse3 | osxsave | avx, avx2, 0x7, ka::kExtSsse3 | ka::kExtAvx2},
+      {osxsave | avx, avx2, 0x3, 0},          // the system does not save the upper halves
+      {osxsave | avx, avx2, 0x5, 0},          // nor the SSE state
+      {avx, avx2, 0x7, 0},                    // no OSXSAVE: the register is not to be read
+      {osxsave, avx2, 0x7, 0},                // no AVX
+      {osxsave | avx, 0, 0x7, 0},             // AVX without AVX2
+      {ssse3 | osxsave | avx, avx2, 0xE7, ka::kExtSsse3 | ka::kExtAvx2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ka::ExtensionsFrom(c.ecx1, c.ebx7, c.xcr0), c.want) << std::hex << c.ecx1 << " " << c.ebx7 << " " << c.xcr0;
 }
 
 }  // namespace
@@ -298,31 +355,39 @@ TEST(CopyVariants, LookupChoosesByProcessorClass) {
 
 namespace {
 
-// Splitting and joining 4-byte samples: the MMX and SSE loops move the
-// plain loop's bytes at every alignment and length.
+// Splitting and joining: the MMX, SSE and AVX2 loops move the plain loop's
+// bytes for every sample size at every alignment and length.
 TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
   std::mt19937 rng(7);
-  const uint32_t words[] = {0x10, 0x30, 0x20};  // MMX; MMX and SSE; SSE alone
-  for (DWORD type : {KX_ST_FLOAT32, KX_ST_PCM32, KX_ST_PCM24UNPACKED})
-    for (uint32_t cpu : words)
-      for (size_t n = 0; n <= 67; n += 1)
-        for (size_t offset = 0; offset < 16; offset += 4) {
+  struct Word { uint32_t cpu, extensions; };
+  std::vector<Word> words = {{0x10, 0}, {0x30, 0}, {0x20, 0}};  // MMX; MMX and SSE; SSE alone
+  if (Runnable(ka::Variant::kAvx2)) words.push_back({0x76, ka::kExtAvx2});
+  struct Type { DWORD type; uint8_t size; };
+  const Type types[] = {{KX_ST_FLOAT32, 4}, {KX_ST_PCM32, 4}, {KX_ST_PCM24UNPACKED, 4},
+                        {KX_ST_PCM16, 2}, {KX_ST_FLOAT64, 8}, {KX_ST_PCM8, 1}};
+  for (const Type& t : types)
+    for (const Word& w : words)
+      for (uint32_t n = 0; n <= 67; n += 1)
+        for (size_t offset = 0; offset < 16; ++offset) {
+          const size_t mono = size_t(n) * t.size;
           std::vector<uint8_t> src;
-          src.reserve(n * 8 + 8);  // data() is never null, also for n = 0
-          src.resize(n * 8);
+          src.reserve(2 * mono + 8);  // data() is never null, also for n = 0
+          src.resize(2 * mono);
           for (auto& b : src) b = uint8_t(rng());
-          Guarded s(src.size(), offset), l1(n * 4, offset), r1(n * 4, offset), l2(n * 4, offset), r2(n * 4, offset);
+          Guarded s(2 * mono, offset), l1(mono, offset), r1(mono, offset), l2(mono, (offset + 3) % 16),
+              r2(mono, (offset + 7) % 16);
           memcpy(s.data(), src.data(), src.size());
-          ASSERT_EQ(ka::DeInterleave(l1.data(), r1.data(), s.data(), type, uint32_t(n), 0), S_OK);
-          ASSERT_EQ(ka::DeInterleave(l2.data(), r2.data(), s.data(), type, uint32_t(n), cpu), S_OK);
-          ASSERT_EQ(memcmp(l1.data(), l2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
-          ASSERT_EQ(memcmp(r1.data(), r2.data(), n * 4), 0) << type << " cpu " << cpu << " n " << n;
-          Guarded j1(src.size(), offset), j2(src.size(), (offset + 4) % 16);
-          ASSERT_EQ(ka::Interleave(j1.data(), l1.data(), r1.data(), type, uint32_t(n), 0), S_OK);
-          ASSERT_EQ(ka::Interleave(j2.data(), l1.data(), r1.data(), type, uint32_t(n), cpu), S_OK);
-          ASSERT_EQ(memcmp(j1.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
-          ASSERT_EQ(memcmp(j2.data(), src.data(), src.size()), 0) << type << " cpu " << cpu << " n " << n;
-          ASSERT_TRUE(s.GuardsIntact() && l2.GuardsIntact() && r2.GuardsIntact() && j2.GuardsIntact());
+          ASSERT_EQ(ka::DeInterleave(l1.data(), r1.data(), s.data(), t.type, uint32_t(n), 0), S_OK);
+          ASSERT_EQ(ka::DeInterleave(l2.data(), r2.data(), s.data(), t.type, uint32_t(n), w.cpu, w.extensions), S_OK);
+          ASSERT_EQ(memcmp(l1.data(), l2.data(), mono), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          ASSERT_EQ(memcmp(r1.data(), r2.data(), mono), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          Guarded j1(2 * mono, offset), j2(2 * mono, (offset + 5) % 16);
+          ASSERT_EQ(ka::Interleave(j1.data(), l1.data(), r1.data(), t.type, uint32_t(n), 0), S_OK);
+          ASSERT_EQ(ka::Interleave(j2.data(), l1.data(), r1.data(), t.type, uint32_t(n), w.cpu, w.extensions), S_OK);
+          ASSERT_EQ(memcmp(j1.data(), src.data(), src.size()), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          ASSERT_EQ(memcmp(j2.data(), src.data(), src.size()), 0) << t.type << " cpu " << w.cpu << " n " << n;
+          ASSERT_TRUE(s.GuardsIntact() && l2.GuardsIntact() && r2.GuardsIntact() && j2.GuardsIntact())
+              << t.type << " cpu " << w.cpu << " n " << n;
         }
 }
 
