@@ -218,19 +218,18 @@ const IKxAudioPortVtbl kPortTable = {
 }  // namespace
 
 ReWirePort* Port_Allocate(uint32_t number, ReWireOutputDevice* device) {
-  auto* p = static_cast<ReWirePort*>(GlobalAlloc(GPTR, sizeof(ReWirePort)));
+  auto* p = GlobalNew<ReWirePort>();
   if (!p) return nullptr;
   p->iface.vtbl = &kPortTable;
   p->number = number;
   p->device = device;
-  p->format = WaveFormat{1, 2, 44100, 176400, 4, 16, 0};
   return p;
 }
 
 void Port_Destroy(ReWirePort* port) {
   // A port released while still open gives its render buffer back as well.
   ReleaseRenderBuffer(port);
-  GlobalFree(port);
+  GlobalDelete(port);
 }
 
 }  // namespace rwdrv

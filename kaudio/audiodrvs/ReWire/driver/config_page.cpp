@@ -61,7 +61,7 @@ ULONG STDMETHODCALLTYPE ProviderAddRef(ISpecifyPropertyPages* This) {
 
 ULONG STDMETHODCALLTYPE ProviderRelease(ISpecifyPropertyPages* This) {
   const LONG n = InterlockedDecrement(&Provider(This)->refs);
-  if (n == 0) GlobalFree(Provider(This));
+  if (n == 0) GlobalDelete(Provider(This));
   return ULONG(n);
 }
 
@@ -192,7 +192,7 @@ ULONG STDMETHODCALLTYPE PageRelease(IPropertyPage* This) {
     if (p->site) IPropertyPageSite_Release(p->site);
     // The page's own reference on the device goes with it.
     DropDevice(p);
-    GlobalFree(p);
+    GlobalDelete(p);
   }
   return ULONG(n);
 }
@@ -319,7 +319,7 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 void* PageProvider_Create(ReWireOutputDevice* device) {
-  auto* p = static_cast<ReWirePageProvider*>(GlobalAlloc(GPTR, sizeof(ReWirePageProvider)));
+  auto* p = GlobalNew<ReWirePageProvider>();
   if (!p) return nullptr;
   p->vtbl = &kProviderTable;
   p->refs = 1;
@@ -347,11 +347,11 @@ HRESULT PropertyPage_Create(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyPage)) return E_NOINTERFACE;
-  auto* p = static_cast<ReWirePropertyPage*>(GlobalAlloc(GPTR, sizeof(ReWirePropertyPage)));
+  auto* p = GlobalNew<ReWirePropertyPage>();
   if (!p) return E_OUTOFMEMORY;
   p->vtbl = &kPageTable;
   const HRESULT st = PageQueryInterface(reinterpret_cast<IPropertyPage*>(p), iid, out);
-  if (FAILED(st)) GlobalFree(p);
+  if (FAILED(st)) GlobalDelete(p);
   return st;
 }
 

@@ -19,7 +19,7 @@ void Destroy(ReWireDriverClass* cls) {
     if (d) d->iface.vtbl->Release(&d->iface);
   }
   ObjectList_Destroy(cls->devices);
-  GlobalFree(cls);
+  GlobalDelete(cls);
 }
 
 HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioDriverClass* This, REFIID iid, void** out) {
@@ -142,7 +142,7 @@ HRESULT Initialize(ReWireDriverClass* cls) {
 HRESULT DriverClass_Create(IKxAudioDriverClass** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  auto* cls = static_cast<ReWireDriverClass*>(GlobalAlloc(GPTR, sizeof(ReWireDriverClass)));
+  auto* cls = GlobalNew<ReWireDriverClass>();
   if (!cls) return E_OUTOFMEMORY;
   cls->iface.vtbl = &kClassTable;
   HRESULT st = Initialize(cls);

@@ -87,8 +87,8 @@ HRESULT Link_Connect(ReWireOutputDevice* d) {
     return S_FALSE;
   }
   if (d->block.OpenEvents(kx::ModuleLinkNames())) {
-    d->transportThread = CreateThread(nullptr, 0, TransportThread, d, 0, &d->threadId);
-    if (d->transportThread) SetThreadPriority(d->transportThread, d->threadPriority);
+    d->transportThread.reset(CreateThread(nullptr, 0, TransportThread, d, 0, &d->threadId));
+    if (d->transportThread) SetThreadPriority(d->transportThread.get(), d->threadPriority);
   }
   if (!d->transportThread) {
     // Without its events or its thread the link could never answer a cycle.
@@ -113,15 +113,14 @@ void Link_Disconnect(ReWireOutputDevice* d) {
       kx::CriticalSectionLock wake(&d->lock);
       d->block.WakeDriver();
     }
-    WaitForSingleObject(d->transportThread, INFINITE);
+    WaitForSingleObject(d->transportThread.get(), INFINITE);
   }
   AnswerInFlight(d);
   d->block.Release();
   if (g_panel && d->connection) g_panel->comDisconnect(d->connection);
   d->connection = 0;
   d->block.CloseEvents(true);
-  if (d->transportThread) CloseHandle(d->transportThread);
-  d->transportThread = nullptr;
+  d->transportThread.reset();
   d->threadId = 0;
   d->formatPending = false;
 }

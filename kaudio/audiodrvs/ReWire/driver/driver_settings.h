@@ -14,7 +14,6 @@ namespace rwdrv {
 // Metric ids in the device key.
 constexpr LONG kMetricHostPpq = 501;
 constexpr LONG kMetricPriority = 503;
-constexpr int32_t kDefaultPriority = 15;
 
 // Thread priorities the driver accepts, in the order the dialog shows them,
 // with the string id of each name.

@@ -40,7 +40,7 @@ ULONG STDMETHODCALLTYPE AddRef(IKxEnumAudioPorts* This) { return InterlockedIncr
 ULONG STDMETHODCALLTYPE Release(IKxEnumAudioPorts* This) {
   AudioItemEnumerator* e = Self(This);
   const LONG n = InterlockedDecrement(&e->refs);
-  if (n == 0) GlobalFree(e);
+  if (n == 0) GlobalDelete(e);
   return n;
 }
 
@@ -93,7 +93,7 @@ const IKxEnumAudioItemsVtbl kEnumeratorTable = {QueryInterface, AddRef, Release,
 
 HRESULT CreateItemEnumerator(ObjectList* list, const GUID& ownIid, const GUID* itemIid, void** out) {
   *out = nullptr;
-  auto* e = static_cast<AudioItemEnumerator*>(GlobalAlloc(GPTR, sizeof(AudioItemEnumerator)));
+  auto* e = GlobalNew<AudioItemEnumerator>();
   if (!e) return E_OUTOFMEMORY;
   e->iface.vtbl = &kEnumeratorTable;
   e->list = list;

@@ -372,13 +372,10 @@ HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* d, int64_t* out) {
 }
 
 ReWireOutputDevice* OutputDevice_Allocate(ReWireDriverClass* owner) {
-  auto* d = static_cast<ReWireOutputDevice*>(GlobalAlloc(GPTR, sizeof(ReWireOutputDevice)));
+  auto* d = GlobalNew<ReWireOutputDevice>();
   if (!d) return nullptr;
   d->iface.vtbl = &kDeviceTable;
   d->owner = owner;
-  d->pipe0Capacity = uint32_t(kx::kPipeCapacity);
-  d->pipe1Capacity = uint32_t(kx::kPipeCapacity);
-  d->threadPriority = kDefaultPriority;
   InitializeCriticalSection(&d->lock);
   return d;
 }
@@ -413,7 +410,7 @@ void OutputDevice_Destroy(ReWireOutputDevice* d) {
   if (d->pipe0Buffer) GlobalFree(d->pipe0Buffer);
   if (d->pipe1Buffer) GlobalFree(d->pipe1Buffer);
   DeleteCriticalSection(&d->lock);
-  GlobalFree(d);
+  GlobalDelete(d);
 }
 
 }  // namespace rwdrv
