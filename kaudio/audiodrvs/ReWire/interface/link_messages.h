@@ -120,7 +120,7 @@ inline bool TransportRequestToEvent(const uint8_t* message, uint32_t size, Mixer
       event->type = EVENT_REQUEST_LOOP;
       event->first = ReadInt32(message + 4);
       event->second = ReadInt32(message + 8);
-      event->loopOn = message[12];
+      event->loopOn = ReadInt32(message + 12) != 0 ? 1 : 0;  // the whole int32, non-zero = on
       return true;
     default:
       return false;
