@@ -2,20 +2,13 @@
 // every peer: the device creates them, the driver (and a test peer) opens
 // them by name. It holds the mapping, the three views laid out by
 // BlockLayout, the channel table and the events, and speaks the link's
-// cycle-number protocol on them:
-//   device: PublishRequest (word 1140, then word 1128) before each message
-//           11 or 14, then WakeDriver; WaitForAnswer spins on word 1132 for
-//           the bound AnswerSpin gives, then says at 1140 that it sleeps,
-//           looks once more and waits on the device event; it passes over
-//           answers to older requests;
-//   driver: RequestNumber, then PublishAnswer (kind at 1136, number at 1132,
-//           then the device event if word 1140 says the device sleeps),
-//           after the channel buffers are written. The driver never spins.
-// All words go through the whole-block view with interlocked operations
-// (full barriers); the number is read before the kind, so a matching number
-// always comes with its own kind. The device writes 1140 and then reads 1132,
-// the driver writes 1132 and then reads 1140: either the device sees the
-// answer or the driver sees that the device sleeps, so no wake-up is lost.
+// cycle-number protocol on them, whose words, orders and barriers the word
+// table of shared_block.h gives:
+//   device: PublishRequest before each message 11 or 14, then WakeDriver;
+//           WaitForAnswer (spin for the bound AnswerSpin gives, then the
+//           event wait, passing over answers to older requests);
+//   driver: RequestNumber, then PublishAnswer after the channel buffers are
+//           written. The driver never spins.
 //
 // Header-only and kernel32-only, so that peers and benchmarks outside the
 // module use the very same code. The mapping, the views and the events are
