@@ -3,7 +3,7 @@
 // their owners start empty.
 #include <gtest/gtest.h>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 
 using namespace rwdrv;
 

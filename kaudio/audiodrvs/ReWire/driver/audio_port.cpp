@@ -2,7 +2,7 @@
 // channels, each with the workstation's render callback.
 #include <cwchar>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "support/win32_handles.h"
 #include "interface/link_constants.h"
 

@@ -1,6 +1,6 @@
 // The driver class: the driver's root object, its device list and options,
 // and the factory the workstation calls.
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "device_string_ids.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
@@ -46,7 +46,13 @@ HRESULT STDMETHODCALLTYPE LoadSettings(IKxAudioDriverClass* This, void* root) {
   return DriverSettings_Load(Self(This), root);
 }
 
-HRESULT STDMETHODCALLTYPE SaveSettings(IKxAudioDriverClass* This) { return DriverSettings_Save(Self(This)); }
+// The settings are written, then the panel side is closed, whatever the
+// writing gave.
+HRESULT STDMETHODCALLTYPE SaveSettings(IKxAudioDriverClass* This) {
+  const HRESULT st = DriverSettings_Save(Self(This));
+  PanelSide_Close(Self(This));
+  return st;
+}
 
 HRESULT STDMETHODCALLTYPE GetTypeCode(IKxAudioDriverClass*, uint32_t* out) {
   *out = 13;

@@ -4,10 +4,9 @@
 #include <cwchar>
 
 #include "device_string_ids.h"
-#include "device/device_settings.h"
+#include "interface/channel_layout.h"
 #include "kx.h"
 #include "inat/kernel_start.h"
-#include "driver/driver_link.h"
 #include "support/win32_handles.h"
 
 namespace rwdrv {
@@ -156,10 +155,6 @@ HRESULT DriverSettings_Load(ReWireDriverClass* cls, void* settingsRoot) {
   });
 }
 
-HRESULT DriverSettings_Save(ReWireDriverClass* cls) {
-  const HRESULT st = ForEachDeviceKey(cls, SaveDevice);
-  PanelSide_Close(cls);
-  return st;
-}
+HRESULT DriverSettings_Save(ReWireDriverClass* cls) { return ForEachDeviceKey(cls, SaveDevice); }
 
 }  // namespace rwdrv

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 
 namespace rwdrv {
 
@@ -41,7 +41,8 @@ uint32_t StereoPairsOf(uint32_t extraChannels, uint32_t extraMonoChannels);
 // (ANSI) to `unregisterDevice`. Returns 0, or 1 when nothing could be written.
 int32_t WriteRegistrationEntry(int32_t(__stdcall* unregisterDevice)(const char*));
 
-// The class's LoadSettings and SaveSettings.
+// The class's LoadSettings, and the writing of SaveSettings (which then
+// closes the panel side itself).
 HRESULT DriverSettings_Load(ReWireDriverClass* cls, void* settingsRoot);
 HRESULT DriverSettings_Save(ReWireDriverClass* cls);
 

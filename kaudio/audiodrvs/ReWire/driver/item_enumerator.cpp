@@ -1,5 +1,5 @@
 // Enumerators over the driver's live pointer lists (devices, ports).
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 
 namespace rwdrv {
 

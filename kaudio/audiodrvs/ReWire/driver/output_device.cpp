@@ -1,6 +1,6 @@
 // The driver's one output device: states, formats, stream, ports and the
 // workstation's questions for positions and latency.
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "device_string_ids.h"
 #include "support/multimedia.h"
 #include "driver/config_page.h"
@@ -350,11 +350,6 @@ const IKxAudioDeviceVtbl kDeviceTable = {
 };
 
 }  // namespace
-
-HRESULT OutputDevice_Notify(ReWireOutputDevice* d, uint32_t code, uintptr_t arg4, uintptr_t arg5) {
-  if (!d->callback) return S_OK;
-  return d->callback(d, code, d->cookie, arg4, arg5);
-}
 
 HRESULT OutputDevice_CheckFormat(ReWireOutputDevice* d, const void* format) {
   if (!format) return E_POINTER;

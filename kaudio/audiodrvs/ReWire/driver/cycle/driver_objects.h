@@ -1,5 +1,7 @@
 // Objects of the host audio driver: the driver class, its one output device,
-// the device's ports and the enumerators over them. Each object starts with
+// the device's ports and the enumerators over them. The records stand beside
+// the per-cycle code that reads them; the control code (driver/) makes and
+// operates the objects through the declarations below. Each object starts with
 // its interface table; reference counts start at 0 and the creator's
 // QueryInterface takes the first reference. Every object lives in zero-filled
 // global memory and is constructed there (GlobalNew) and destroyed before
@@ -173,8 +175,13 @@ ReWireOutputDevice* OutputDevice_FromInterface(IKxAudioDevice* device);
 void OutputDevice_Destroy(ReWireOutputDevice* device);
 HRESULT OutputDevice_CheckFormat(ReWireOutputDevice* device, const void* format);
 HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* device, int64_t* out);
-// Notifies the workstation (no callback: S_OK).
-HRESULT OutputDevice_Notify(ReWireOutputDevice* device, uint32_t code, uintptr_t arg4, uintptr_t arg5);
+// Notifies the workstation through the stream's callback (no callback: S_OK).
+// Beside the record, so that the control code and the transport thread both
+// reach the workstation without calling each other.
+inline HRESULT OutputDevice_Notify(ReWireOutputDevice* d, uint32_t code, uintptr_t arg4, uintptr_t arg5) {
+  if (!d->callback) return S_OK;
+  return d->callback(d, code, d->cookie, arg4, arg5);
+}
 
 // Ports (audio_port.cpp).
 ReWirePort* Port_Allocate(uint32_t number, ReWireOutputDevice* device);
