@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "device/channel_serve.h"
+#include "device/cycle/channel_serve.h"
 #include "driver/cycle/pure/render_path.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "device/cycle_bounds.h"
+#include "device/cycle/cycle_bounds.h"
 #include "interface/link_messages.h"
 #include "driver/cycle/pure/render_path.h"
 #include "interface/shared_block.h"
@@ -50,7 +50,8 @@ void Message(FuzzedDataProvider& in, CycleOutputRecord* out) {
       break;
     case MSG_REQUEST_LOOP:
       KX_FUZZ_CHECK(bytes.size() >= kx::kLoopMessageBytes && e.type == EVENT_REQUEST_LOOP);
-      KX_FUZZ_CHECK(e.second == kx::ReadInt32(message.get() + 8) && e.loopOn == message[12]);
+      KX_FUZZ_CHECK(e.second == kx::ReadInt32(message.get() + 8) &&
+                    e.loopOn == (kx::ReadInt32(message.get() + 12) != 0 ? 1 : 0));
       break;
     default: KX_FUZZ_CHECK(!"only transport requests become events");
   }

@@ -43,7 +43,7 @@ TEST(LinkDecode, EveryCodeAtEveryLength) {
       const int32_t first = code == MSG_REQUEST_REPOSITION || code == MSG_REQUEST_LOOP ? 0x17161514 : 0;
       EXPECT_EQ(e.first, first) << code;
       EXPECT_EQ(e.second, code == MSG_REQUEST_LOOP ? 0x1B1A1918 : 0) << code;
-      EXPECT_EQ(e.loopOn, code == MSG_REQUEST_LOOP ? 0x1C : 0) << code;
+      EXPECT_EQ(e.loopOn, code == MSG_REQUEST_LOOP ? 1 : 0) << code;  // 0x1F1E1D1C: on
       EXPECT_EQ(e.reserved0, 0);
     }
   }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "device/device_settings.h"
+#include "interface/channel_layout.h"
 #include "device/panel_command_line.h"
 
 namespace {

@@ -58,11 +58,16 @@ TEST(LinkMessages, TransportRequestsBecomeEventsAndShortOnesAreDropped) {
   EXPECT_EQ(-7680, e.first);
   EXPECT_FALSE(kx::TransportRequestToEvent(bytes, 7, &e));
 
-  ASSERT_TRUE(kx::TransportRequestToEvent(bytes, kx::EncodeLoop(100, 200, 0x101, bytes), &e));
-  EXPECT_EQ(EVENT_REQUEST_LOOP, e.type);
-  EXPECT_EQ(100, e.first);
-  EXPECT_EQ(200, e.second);
-  EXPECT_EQ(1, e.loopOn);  // the byte at 12
+  // The loop flag is the whole int32 at 12, non-zero = on; the event says on with 1.
+  const struct { int32_t on; uint8_t want; } flags[] = {
+      {0, 0}, {1, 1}, {0x101, 1}, {0x100, 1}, {0x10000, 1}, {INT32_MIN, 1}, {-1, 1}};
+  for (const auto& f : flags) {
+    ASSERT_TRUE(kx::TransportRequestToEvent(bytes, kx::EncodeLoop(100, 200, f.on, bytes), &e)) << f.on;
+    EXPECT_EQ(EVENT_REQUEST_LOOP, e.type);
+    EXPECT_EQ(100, e.first);
+    EXPECT_EQ(200, e.second);
+    EXPECT_EQ(f.want, e.loopOn) << "loop flag " << f.on;
+  }
   EXPECT_FALSE(kx::TransportRequestToEvent(bytes, 15, &e));
 
   const struct { uint8_t code; bool event; uint16_t type; } codes[] = {

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <ocidl.h>
+#include <unknwn.h>
+
 #include "device_double.h"
 #include "interface/driver_interfaces.h"
 #include "kx.h"
@@ -348,6 +351,209 @@ TEST_F(DriverObjects, RequestsInFlightAreAnsweredWithoutAudio) {
     EXPECT_TRUE(dev_.TakeDeviceEvent()) << c.what << ": the answer is signalled";
     dev_.DrainCyclePipe();
   }
+}
+
+// Every slot of the positional tables, called once in slot order: the
+// unnamed ones answer their fixed statuses, the named ones what the object
+// answers in the state the calls before left it in. A table whose entries
+// slid by one slot answers other statuses here.
+void ReleaseUnknown(void* object) { static_cast<IUnknown*>(object)->Release(); }
+
+// Slots 0 to 2: QueryInterface for `iid` gives the object itself with a
+// reference, AddRef and Release count up and down by one.
+template <class Interface>
+void ExpectRefCounting(Interface* object, REFIID iid) {
+  void* out = nullptr;
+  ASSERT_EQ(S_OK, object->vtbl->QueryInterface(object, iid, &out));
+  EXPECT_EQ(object, out);
+  const ULONG n = object->vtbl->AddRef(object);
+  EXPECT_EQ(n - 1, object->vtbl->Release(object));
+  object->vtbl->Release(object);
+}
+
+TEST_F(DriverObjects, EverySlotOfTheClassTableAnswers) {
+  IKxAudioDriverClass* c = cls_;
+  const IKxAudioDriverClassVtbl* t = c->vtbl;
+  void* out = nullptr;
+  ExpectRefCounting(c, IID_IKxAudioDriverClass);                         // 0, 1, 2
+  EXPECT_EQ(S_OK, t->LoadSettings(c, settings_));                        // 3
+  EXPECT_EQ(S_OK, t->SaveSettings(c));                                   // 4
+  uint32_t v = 0;
+  EXPECT_EQ(S_OK, t->GetTypeCode(c, &v));                                // 5
+  EXPECT_EQ(13u, v);
+  wchar_t name[64];
+  EXPECT_EQ(S_OK, t->GetName(c, name, 64));                              // 6
+  EXPECT_STREQ(L"ReWire Driver Class", name);
+  EXPECT_EQ(E_NOTIMPL, t->Unused7(c, 0, 0));
+  EXPECT_EQ(S_OK, t->SetOption(c, 0, 5));                                // 8
+  EXPECT_EQ(S_OK, t->GetOption(c, 0, &v));                               // 9
+  EXPECT_EQ(5u, v);
+  EXPECT_EQ(S_OK, t->SetHostData(c, 9));                                 // 10
+  EXPECT_EQ(9u, t->GetHostData(c));                                      // 11
+  EXPECT_EQ(E_NOTIMPL, t->Unused12(c, 0));
+  EXPECT_EQ(S_FALSE, t->Unused13(c));
+  EXPECT_EQ(S_OK, t->Unused14(c, 0));
+  EXPECT_EQ(S_OK, t->Unused15(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused16(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused17(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused18(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused19(c, 0, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused20(c, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused21(c, 0, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused22(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused23(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused24(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused25(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused26(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused27(c, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused28(c));
+  EXPECT_EQ(E_NOTIMPL, t->Unused29(c, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused30(c, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused31(c, 0));
+  EXPECT_EQ(E_NOINTERFACE, t->QueryExtension(c, IID_IKxAudioDevice, &out));  // 32
+  EXPECT_EQ(nullptr, out);
+  IKxEnumAudioDevices* e = nullptr;
+  ASSERT_EQ(S_OK, t->EnumDevices(c, &e));                                // 33
+  Enum(e)->vtbl->Release(Enum(e));
+  EXPECT_EQ(E_NOTIMPL, t->Unused34(c, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused35(c, 0));
+}
+
+TEST_F(DriverObjects, EverySlotOfTheDeviceTableAnswers) {
+  IKxAudioDevice* d = device_;
+  const IKxAudioDeviceVtbl* t = d->vtbl;
+  void* out = nullptr;
+  ExpectRefCounting(d, IID_IKxAudioDevice2);                         // 0, 1, 2
+  ASSERT_EQ(S_OK, t->GetDriverClass(d, IID_IKxAudioDriverClass, &out));  // 3
+  EXPECT_EQ(cls_, out);
+  cls_->vtbl->Release(cls_);
+  WaveFormat f{3, 2, 44100, 352800, 8, 32, 0};
+  EXPECT_EQ(S_OK, t->CheckFormat(d, &f, 0));                         // 4
+  EXPECT_EQ(E_UNEXPECTED, t->Unused5(d));
+  EXPECT_EQ(S_OK, t->Open(d));                                       // 6
+  EXPECT_EQ(S_OK, t->Close(d));                                      // 7
+  EXPECT_EQ(S_OK, t->Apply(d, nullptr));                             // 8
+  EXPECT_EQ(S_FALSE, t->IsOpen(d));                                  // 9
+  EXPECT_EQ(S_OK, t->Unused10(d));
+  EXPECT_EQ(S_OK, t->SetHostData(d, 7));                             // 11
+  EXPECT_EQ(7u, t->GetHostData(d));                                  // 12
+  EXPECT_EQ(E_NOTIMPL, t->Unused13(d, 0));
+  EXPECT_EQ(S_OK, t->Unused14(d));
+  uint32_t v = 0, w = 9;
+  EXPECT_EQ(S_OK, t->GetTypeCode(d, &v));                            // 15
+  EXPECT_EQ(13u, v);
+  wchar_t name[64];
+  EXPECT_EQ(S_OK, t->GetName(d, name, 64));                          // 16
+  EXPECT_STREQ(L"ReWire Device Driver", name);
+  EXPECT_EQ(S_OK, t->GetPortCounts(d, &v, &w));                      // 17
+  EXPECT_EQ(5u, v);
+  EXPECT_EQ(0u, w);
+  int64_t time = 0;
+  EXPECT_EQ(E_UNEXPECTED, t->GetLatency(d, &time, &v, 0));           // 18: closed
+  EXPECT_EQ(S_FALSE, t->Unused19(d, 0, 0, 0));
+  EXPECT_EQ(E_UNEXPECTED, t->GetBufferSizes(d, &v, nullptr, nullptr, nullptr));  // 20
+  EXPECT_EQ(S_FALSE, t->Unused21(d, 0));
+  EXPECT_EQ(S_OK, t->Unused22(d));
+  EXPECT_EQ(E_UNEXPECTED, t->OpenStream(d, &f, Notify, 0));          // 23: closed
+  EXPECT_EQ(S_OK, t->CloseStream(d));                                // 24
+  EXPECT_EQ(E_UNEXPECTED, t->Start(d));                              // 25
+  EXPECT_EQ(E_UNEXPECTED, t->Stop(d));                               // 26
+  EXPECT_EQ(S_OK, t->PrepareAndRun(d));                              // 27
+  EXPECT_EQ(S_OK, t->Halt2(d));                                      // 28
+  EXPECT_EQ(S_OK, t->Run(d, 0, 0));                                  // 29
+  EXPECT_EQ(S_OK, t->Halt(d));                                       // 30
+  EXPECT_EQ(S_OK, t->Prepare(d, 0, 0));                              // 31
+  EXPECT_EQ(S_OK, t->GetMusicalPosition(d, &time, &v));              // 32
+  EXPECT_EQ(2u, v);
+  time = 5;
+  EXPECT_EQ(S_OK, t->GetSamplePosition(d, &time));                   // 33
+  EXPECT_EQ(0, time) << "not running";
+  ASSERT_EQ(S_OK, t->CreatePropertyPage(d, IID_IPropertyPage, &out));  // 34
+  ReleaseUnknown(out);
+  IKxEnumAudioPorts* e = nullptr;
+  ASSERT_EQ(S_OK, t->EnumInputPorts(d, &e));                         // 35
+  EXPECT_EQ(S_FALSE, e->vtbl->Next(e, 1, &out, &v));
+  e->vtbl->Release(e);
+  ASSERT_EQ(S_OK, t->EnumOutputPorts(d, &e));                        // 36
+  e->vtbl->Release(e);
+  WaveFormat g{};
+  EXPECT_EQ(S_OK, t->GetFormat(d, &g));                              // 37
+  EXPECT_EQ(3u, g.formatTag);
+  EXPECT_EQ(44100u, g.samplesPerSec);
+  EXPECT_EQ(E_NOTIMPL, t->Unused38(d));
+  EXPECT_EQ(E_NOTIMPL, t->Unused39(d, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused40(d));
+  EXPECT_EQ(S_OK, t->Unused41(d));
+  EXPECT_EQ(E_NOTIMPL, t->Unused42(d, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused43(d, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused44(d, 0));
+  EXPECT_EQ(0, t->EnableTransportControl(d, 0));                     // 45
+  EXPECT_EQ(S_OK, t->Unused46(d, 0, 0, 0, 0));
+  EXPECT_EQ(S_FALSE, t->RequestPlay(d, 0, 0, 2, 0));                 // 47: transport control off
+  EXPECT_EQ(S_FALSE, t->RequestStop(d, 0, 0, 0, 0));                 // 48
+  EXPECT_EQ(S_FALSE, t->RequestLocate(d, 24576, -1, -1, 2, -1, 0));  // 49
+}
+
+TEST_F(DriverObjects, EverySlotOfThePortAndEnumeratorTablesAnswers) {
+  ASSERT_EQ(0, device_->vtbl->Open(device_));
+  IKxEnumAudioPorts* e = nullptr;
+  ASSERT_EQ(S_OK, device_->vtbl->EnumOutputPorts(device_, &e));
+  const IKxEnumAudioItemsVtbl* et = e->vtbl;
+  void* out = nullptr;
+  ExpectRefCounting(e, IID_IKxEnumAudioOutputPorts);                 // 0, 1, 2
+  EXPECT_EQ(E_NOINTERFACE, et->QueryInterface(e, IID_IKxEnumAudioDevices, &out)) << "only its own id";
+  EXPECT_EQ(nullptr, out);
+  IKxAudioPort* p = nullptr;
+  uint32_t got = 0;
+  ASSERT_EQ(S_OK, et->Next(e, 1, reinterpret_cast<void**>(&p), &got));  // 3
+  EXPECT_EQ(S_OK, et->Skip(e, 1));                                   // 4
+  EXPECT_EQ(S_OK, et->Reset(e));                                     // 5
+  EXPECT_EQ(E_NOTIMPL, et->Clone(e, &out));                          // 6
+  et->Release(e);
+
+  const IKxAudioPortVtbl* t = p->vtbl;
+  ExpectRefCounting(p, IID_IKxAudioPort);                            // 0, 1, 2
+  EXPECT_EQ(E_NOTIMPL, t->Unused3(p, 0, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused4(p, 0));
+  EXPECT_EQ(S_OK, t->Unused5(p, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused6(p, 0));
+  wchar_t name[64];
+  EXPECT_EQ(S_OK, t->GetName(p, name, 64));                          // 7
+  EXPECT_STREQ(L"Master-L/Master-R", name);
+  WaveFormat f{3, 2, 44100, 352800, 8, 32, 0};
+  EXPECT_EQ(S_OK, t->CheckFormat(p, &f));                            // 8
+  WaveFormat streamFormat{};
+  ASSERT_EQ(0, device_->vtbl->OpenStream(device_, &streamFormat, Notify, 0));
+  const int64_t bufferTime = 0;
+  EXPECT_EQ(S_OK, t->Open(p, &f, 0, 0, 0, &bufferTime, Render, 0));  // 9
+  EXPECT_EQ(S_OK, t->Close(p));                                      // 10
+  EXPECT_EQ(KX_E_NOT_ENABLED, t->Start(p, 0));                       // 11: closed
+  EXPECT_EQ(KX_E_NOT_ENABLED, t->Stop(p));                           // 12
+  EXPECT_EQ(KX_E_NOT_ENABLED, t->Pause(p));                          // 13
+  EXPECT_EQ(E_NOTIMPL, t->Unused14(p, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused15(p, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused16(p, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused17(p, 0));
+  int64_t time = 5;
+  EXPECT_EQ(S_OK, t->GetSamplePosition(p, &time));                   // 18
+  EXPECT_EQ(0, time);
+  EXPECT_EQ(E_NOTIMPL, t->Unused19(p, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused20(p, 0, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused21(p, 0, 0));
+  EXPECT_EQ(S_OK, t->GetLatency(p, &time));                          // 22
+  EXPECT_EQ(116100, time) << "one cycle of 512 frames";
+  int32_t value = -1;
+  EXPECT_EQ(S_OK, t->GetProperty(p, 0, &value));                     // 23
+  EXPECT_EQ(0, value);
+  EXPECT_EQ(S_OK, t->SetProperty(p, 65, &value));                    // 24
+  EXPECT_EQ(E_NOTIMPL, t->Unused25(p, 0));
+  EXPECT_EQ(E_NOTIMPL, t->Unused26(p, 0));
+  EXPECT_EQ(0x3u, t->GetChannelMask(p));                             // 27
+  // Slot 28 is the destructor, which the last Release calls (slot 2).
+  EXPECT_EQ(S_OK, t->Initialize(p));                                 // 29
+  EXPECT_EQ(S_OK, t->GetName(p, name, 64));
+  EXPECT_STREQ(L"Master-L/Master-R", name);
+  t->Release(p);
 }
 
 TEST(DriverFactory, WithoutAMixerThereIsNoDriverClass) {

@@ -154,7 +154,7 @@ TEST_F(BadDeviceInput, EveryMessageCodeAndLengthOnBothPipesHasItsDefinedEffect) 
     else if (m.code == MSG_REQUEST_PLAY) e.type = EVENT_REQUEST_PLAY;
     else if (m.code == MSG_REQUEST_REPOSITION && m.size >= 8) e.type = EVENT_REQUEST_REPOSITION, e.first = First(m);
     else if (m.code == MSG_REQUEST_LOOP && m.size >= 16)
-      e.type = EVENT_REQUEST_LOOP, e.first = First(m), e.second = Second(m), e.loopOn = uint8_t(Third(m));
+      e.type = EVENT_REQUEST_LOOP, e.first = First(m), e.second = Second(m), e.loopOn = Third(m) != 0 ? 1 : 0;
     else continue;
     want.push_back(e);
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/config_page.h"
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "kernel_start.h"
 #include "kx.h"
 #include "lang/lang_record.h"

@@ -1,25 +1,19 @@
-// The device role's one device object: open and close, the shared block and
-// its events, the per-cycle hand-off, idle polling and the panel's control.
-//
-// Lock: `lock` covers the hand-off (header write, message 11, the wait, the
-// copy back), the format-change exchange with the release and re-creation of
-// the block, and the retries of a block still wanted. Nothing else takes it. `state` is changed from the
-// audio thread (cycle drain) and the mixer's idle thread, with interlocked
-// operations.
+// The device role's entry points and its control code: open and close, the
+// shared block and its events, the format change, idle polling and the
+// panel's control. The per-cycle code (the hand-off, silence, the pipe
+// drains, the cycle bounds and the copy-out) is in cycle/; the object and
+// its lock are described in device_object.h.
 #include "device/device_role.h"
 
 #include <string.h>
 
 #include "device_string_ids.h"
-#include "device/channel_serve.h"
-#include "device/cycle_bounds.h"
-#include "device/device_settings.h"
-#include "lang/lang_record.h"
+#include "device/cycle/hand_off.h"
+#include "device/cycle/pipe_drain.h"
+#include "device/device_object.h"
 #include "interface/link_messages.h"
-#include "device/panel_command_line.h"
-#include "library/rewire_library.h"
-#include "interface/block_owner.h"
 #include "interface/link_names.h"
+#include "lang/lang_record.h"
 #include "support/ansi_text.h"
 #include "support/win32_handles.h"
 
@@ -28,46 +22,11 @@
 namespace kx {
 namespace {
 
-// Transport requests that found no room in one cycle's event list wait here
-// for the next cycle, in order. When this is full too, the cycle pipe is not
-// read further: the rest stays in the pipe. Nothing is lost.
-constexpr int kEventBacklog = 256;
-
 // How long a format change waits for a driver that answered its message 14
 // to unmap the old block.
 constexpr DWORD kLetGoWaitMs = 200;
 
-struct ReWireDevice {
-  CRITICAL_SECTION lock;
-  uint32_t port;
-  int32_t pipeCount;
-  volatile LONG panelLaunched;
-  uint32_t handoffTimeoutMs;
-  int32_t pipe0Capacity;
-  int32_t pipe1Capacity;
-  uint8_t* pipe1Buffer;
-  uint8_t* pipe0Buffer;
-  SharedBlock block;  // the mapping, its views, the channel table and both events
-  AnswerSpin spin;    // how the hand-off waits for answers (set at open)
-  volatile LONG state;
-  wchar_t commandLine[kCommandLineChars];
-
-  // Beyond the object's documented fields:
-  bool lockReady;
-  const ReWireDeviceSide* library;  // null once the device side is closed
-  DeviceSettings settings;
-  LinkNames names;
-  AudioFormatRecord format;  // the mixer's current format, kept without a block too
-  uint32_t requestNumber;    // of the last message 11 or 14
-  bool blockWanted;          // an accepted format whose block could not be made yet
-  MixerEvent backlog[kEventBacklog];
-  int backlogHead;
-  int backlogCount;
-};
-
 ReWireDevice* g_device = nullptr;
-
-bool Streaming(const ReWireDevice* d) { return (d->state & DEVICE_STREAMING) != 0; }
 
 // ---- the shared block ----
 
@@ -79,26 +38,6 @@ bool CreateBlock(ReWireDevice* d) {
   // Requests continue above any answer an older block of the name still holds.
   const uint32_t answered = d->block.AnswerNumber();
   if (answered > d->requestNumber) d->requestNumber = answered;
-  return true;
-}
-
-// ---- the exchange with the driver ----
-
-uint32_t NextRequestNumber(ReWireDevice* d) {
-  if (++d->requestNumber == 0) d->requestNumber = 1;
-  return d->requestNumber;
-}
-
-// Sends one request (11 or 14) on the cycle pipe after a fit test and waits
-// for its answer; on a time-out wakes the driver once more. Lock held.
-// *sent receives the send's result. False when the message did not fit.
-bool Request(ReWireDevice* d, uint8_t code, int32_t* sent, AnswerWait* answer) {
-  if (d->library->comDoesMessageFit(d->port, kCyclePipe, 1) != RW_OK) return false;
-  d->block.PublishRequest(NextRequestNumber(d), &d->spin);
-  *sent = d->library->comSend(d->port, kCyclePipe, 1, &code);
-  d->block.WakeDriver();
-  *answer = d->block.WaitForAnswer(d->requestNumber, d->handoffTimeoutMs, &d->spin);
-  if (*answer == AnswerWait::TimedOut) d->block.WakeDriver();
   return true;
 }
 
@@ -139,88 +78,6 @@ void RetryBlock(ReWireDevice* d) {
   if (!d->blockWanted) return;
   CriticalSectionLock hold(&d->lock);
   if (d->blockWanted) d->blockWanted = !CreateBlock(d);
-}
-
-// ---- events to the mixer ----
-
-void MoveBacklog(ReWireDevice* d, CycleOutputRecord* out) {
-  while (d->backlogCount > 0 && HasRoom(out)) {
-    AppendToList(out, d->backlog[d->backlogHead]);
-    d->backlogHead = (d->backlogHead + 1) % kEventBacklog;
-    d->backlogCount--;
-  }
-}
-
-void AppendEvent(ReWireDevice* d, CycleOutputRecord* out, const MixerEvent& e) {
-  if (d->backlogCount == 0 && HasRoom(out)) {
-    AppendToList(out, e);
-    return;
-  }
-  d->backlog[(d->backlogHead + d->backlogCount) % kEventBacklog] = e;
-  d->backlogCount++;
-}
-
-// Reads the cycle pipe: stream start and stop, and transport requests that
-// become events of this cycle.
-void DrainCyclePipe(ReWireDevice* d, CycleOutputRecord* out) {
-  MoveBacklog(d, out);
-  while (d->backlogCount < kEventBacklog) {
-    uint16_t length = 0;
-    if (d->library->comRead(d->port, kCyclePipe, &length, d->pipe1Buffer) != RW_OK || length == 0) break;
-    const uint8_t code = d->pipe1Buffer[0];
-    MixerEvent e;
-    if (code == MSG_STREAM_START) {
-      InterlockedOr(&d->state, DEVICE_STREAMING);
-      InterlockedExchange(&d->panelLaunched, 0);
-    } else if (code == MSG_STREAM_STOP) {
-      InterlockedAnd(&d->state, ~LONG(DEVICE_STREAMING));
-    } else if (TransportRequestToEvent(d->pipe1Buffer, length, &e)) {
-      AppendEvent(d, out, e);
-    }
-  }
-}
-
-void DrainControlPipe(ReWireDevice* d) {
-  for (;;) {
-    uint16_t length = 0;
-    if (d->library->comRead(d->port, kControlPipe, &length, d->pipe0Buffer) != RW_OK || length == 0) break;
-    switch (d->pipe0Buffer[0]) {
-      case MSG_PANEL_ACTIVE:
-      case MSG_STREAM_START:
-        InterlockedOr(&d->state, DEVICE_STREAMING);
-        break;
-      case MSG_PANEL_INACTIVE:
-      case MSG_STREAM_STOP:
-        InterlockedAnd(&d->state, ~LONG(DEVICE_STREAMING));
-        break;
-      default:
-        break;
-    }
-  }
-}
-
-void Silence(ReWireDevice* d, const CycleInputRecord* in) {
-  const uint32_t frames = FramesToServe(in->framesToRender, d->format.maxFrames);
-  const int count = d->settings.ChannelCount();
-  for (int k = 0; k < count; ++k)
-    if (TestBit(in->requestedBits, k) && in->buffers[k]) memset(in->buffers[k], 0, frames * sizeof(float));
-}
-
-// The hand-off of one cycle. False when there is no block (then the caller
-// serves silence).
-bool HandOff(ReWireDevice* d, const CycleInputRecord* in, CycleOutputRecord* out) {
-  CriticalSectionLock hold(&d->lock);
-  if (!d->block.mapped()) return false;
-  memcpy(d->block.cycleArea(), in, CycleRecordBytes(in->size));
-  // The driver renders what the header says: never more than a channel buffer holds.
-  const uint32_t frames = FramesToServe(in->framesToRender, int32_t(d->block.frames()));
-  d->block.header()->cycle.framesToRender = frames;
-  int32_t sent = 0;
-  AnswerWait answer = AnswerWait::TimedOut;
-  if (!Request(d, MSG_RENDER_CYCLE, &sent, &answer)) return true;
-  if (sent != RW_OK || answer != AnswerWait::Audio) return true;
-  ServeChannels(d->block.channels(), int(d->block.channelCount()), in, frames, out);
-  return true;
 }
 
 // Releases everything the object holds, in the order closing prescribes:

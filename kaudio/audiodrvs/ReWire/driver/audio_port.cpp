@@ -2,7 +2,8 @@
 // channels, each with the workstation's render callback.
 #include <cwchar>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
+#include "driver/ref_counted.h"
 #include "support/win32_handles.h"
 #include "interface/link_constants.h"
 
@@ -15,25 +16,11 @@ constexpr int kChannelNameChars = 15;
 
 ReWirePort* Self(IKxAudioPort* p) { return reinterpret_cast<ReWirePort*>(p); }
 
-HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioPort* This, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (SameIid(iid, IID_Unknown) || SameIid(iid, IID_IKxAudioPort)) {
-    *out = This;
-    InterlockedIncrement(&Self(This)->refs);
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE AddRef(IKxAudioPort* This) { return InterlockedIncrement(&Self(This)->refs); }
-
-ULONG STDMETHODCALLTYPE Release(IKxAudioPort* This) {
-  ReWirePort* p = Self(This);
-  const LONG n = InterlockedDecrement(&p->refs);
-  if (n == 0) Port_Destroy(p);
-  return n;
-}
+struct PortPolicy : InterfaceTable<PortPolicy> {
+  static constexpr const GUID* kIids[] = {&IID_Unknown, &IID_IKxAudioPort};
+  static void Destroy(ReWirePort* p) { Port_Destroy(p); }
+};
+using PortRefs = RefCounted<ReWirePort, IKxAudioPort, PortPolicy>;
 
 HRESULT STDMETHODCALLTYPE NotImpl1(IKxAudioPort*, uintptr_t) { return E_NOTIMPL; }
 HRESULT STDMETHODCALLTYPE NotImpl2(IKxAudioPort*, uintptr_t, uintptr_t) { return E_NOTIMPL; }
@@ -209,28 +196,31 @@ HRESULT STDMETHODCALLTYPE Initialize(IKxAudioPort* This) {
   return S_OK;
 }
 
-const IKxAudioPortVtbl kPortTable = {
-    QueryInterface, AddRef, Release, NotImpl3, NotImpl1, Ok1, NotImpl1, GetName, CheckFormat, Open, Close,
+constexpr IKxAudioPortVtbl kPortTable = {
+    PortRefs::QueryInterface, PortRefs::AddRef, PortRefs::Release, NotImpl3, NotImpl1, Ok1, NotImpl1, GetName, CheckFormat, Open, Close,
     Start, Stop, Pause, NotImpl2, NotImpl1, NotImpl1, NotImpl1, GetSamplePosition, NotImpl2, NotImpl2,
     NotImpl2, GetLatency, GetProperty, SetProperty, NotImpl1, NotImpl1, GetChannelMask, Destroy, Initialize,
 };
+static_assert(kPortTable.GetName == GetName && kPortTable.Open == Open && kPortTable.Pause == Pause &&
+                  kPortTable.GetSamplePosition == GetSamplePosition && kPortTable.GetLatency == GetLatency &&
+                  kPortTable.GetChannelMask == GetChannelMask && kPortTable.Initialize == Initialize,
+              "the port's operations stand in their slots");
 
 }  // namespace
 
 ReWirePort* Port_Allocate(uint32_t number, ReWireOutputDevice* device) {
-  auto* p = static_cast<ReWirePort*>(GlobalAlloc(GPTR, sizeof(ReWirePort)));
+  auto* p = GlobalNew<ReWirePort>();
   if (!p) return nullptr;
   p->iface.vtbl = &kPortTable;
   p->number = number;
   p->device = device;
-  p->format = WaveFormat{1, 2, 44100, 176400, 4, 16, 0};
   return p;
 }
 
 void Port_Destroy(ReWirePort* port) {
   // A port released while still open gives its render buffer back as well.
   ReleaseRenderBuffer(port);
-  GlobalFree(port);
+  GlobalDelete(port);
 }
 
 }  // namespace rwdrv

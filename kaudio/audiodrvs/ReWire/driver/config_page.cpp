@@ -17,6 +17,7 @@
 #include "config_dialog.h"
 #include "device_string_ids.h"
 #include "driver/driver_settings.h"
+#include "driver/ref_counted.h"
 #include "kx.h"
 #include "lang/lang_record.h"
 #include "interface/link_constants.h"
@@ -47,24 +48,11 @@ static_assert(offsetof(ReWirePageProvider, refs) == 4 && offsetof(ReWirePageProv
 
 ReWirePageProvider* Provider(ISpecifyPropertyPages* p) { return reinterpret_cast<ReWirePageProvider*>(p); }
 
-HRESULT STDMETHODCALLTYPE ProviderQueryInterface(ISpecifyPropertyPages* This, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_ISpecifyPropertyPages)) return E_NOINTERFACE;
-  *out = This;
-  InterlockedIncrement(&Provider(This)->refs);
-  return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE ProviderAddRef(ISpecifyPropertyPages* This) {
-  return ULONG(InterlockedIncrement(&Provider(This)->refs));
-}
-
-ULONG STDMETHODCALLTYPE ProviderRelease(ISpecifyPropertyPages* This) {
-  const LONG n = InterlockedDecrement(&Provider(This)->refs);
-  if (n == 0) GlobalFree(Provider(This));
-  return ULONG(n);
-}
+struct ProviderPolicy : InterfaceTable<ProviderPolicy> {
+  static constexpr const GUID* kIids[] = {&IID_IUnknown, &IID_ISpecifyPropertyPages};
+  static void Destroy(ReWirePageProvider* p) { GlobalDelete(p); }
+};
+using ProviderRefs = RefCounted<ReWirePageProvider, ISpecifyPropertyPages, ProviderPolicy>;
 
 HRESULT STDMETHODCALLTYPE ProviderGetPages(ISpecifyPropertyPages* This, CAUUID* pages) {
   if (!pages) return E_POINTER;
@@ -76,8 +64,9 @@ HRESULT STDMETHODCALLTYPE ProviderGetPages(ISpecifyPropertyPages* This, CAUUID* 
   return S_OK;
 }
 
-const ISpecifyPropertyPagesVtbl kProviderTable = {ProviderQueryInterface, ProviderAddRef, ProviderRelease,
-                                                  ProviderGetPages};
+constexpr ISpecifyPropertyPagesVtbl kProviderTable = {ProviderRefs::QueryInterface, ProviderRefs::AddRef,
+                                                      ProviderRefs::Release, ProviderGetPages};
+static_assert(kProviderTable.GetPages == ProviderGetPages, "the provider's operations stand in their slots");
 
 // --- the dialog -------------------------------------------------------------------
 
@@ -174,29 +163,17 @@ void DropDevice(ReWirePropertyPage* p) {
   p->device = nullptr;
 }
 
-HRESULT STDMETHODCALLTYPE PageQueryInterface(IPropertyPage* This, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyPage)) return E_NOINTERFACE;
-  *out = This;
-  InterlockedIncrement(&Page(This)->refs);
-  return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE PageAddRef(IPropertyPage* This) { return ULONG(InterlockedIncrement(&Page(This)->refs)); }
-
-ULONG STDMETHODCALLTYPE PageRelease(IPropertyPage* This) {
-  ReWirePropertyPage* p = Page(This);
-  const LONG n = InterlockedDecrement(&p->refs);
-  if (n == 0) {
+struct PagePolicy : InterfaceTable<PagePolicy> {
+  static constexpr const GUID* kIids[] = {&IID_IUnknown, &IID_IPropertyPage};
+  static void Destroy(ReWirePropertyPage* p) {
     if (p->dialog) DestroyWindow(p->dialog);
     if (p->site) IPropertyPageSite_Release(p->site);
     // The page's own reference on the device goes with it.
     DropDevice(p);
-    GlobalFree(p);
+    GlobalDelete(p);
   }
-  return ULONG(n);
-}
+};
+using PageRefs = RefCounted<ReWirePropertyPage, IPropertyPage, PagePolicy>;
 
 HRESULT STDMETHODCALLTYPE PageSetPageSite(IPropertyPage* This, IPropertyPageSite* site) {
   ReWirePropertyPage* p = Page(This);
@@ -282,11 +259,14 @@ HRESULT STDMETHODCALLTYPE PageApply(IPropertyPage* This) {
 HRESULT STDMETHODCALLTYPE PageHelp(IPropertyPage*, LPCOLESTR) { return E_NOTIMPL; }
 HRESULT STDMETHODCALLTYPE PageTranslateAccelerator(IPropertyPage*, MSG*) { return S_FALSE; }
 
-const IPropertyPageVtbl kPageTable = {
-    PageQueryInterface, PageAddRef,      PageRelease,     PageSetPageSite, PageActivate,
-    PageDeactivate,     PageGetPageInfo, PageSetObjects,  PageShow,        PageMove,
-    PageIsPageDirty,    PageApply,       PageHelp,        PageTranslateAccelerator,
+constexpr IPropertyPageVtbl kPageTable = {
+    PageRefs::QueryInterface, PageRefs::AddRef, PageRefs::Release, PageSetPageSite, PageActivate,
+    PageDeactivate,           PageGetPageInfo,  PageSetObjects,    PageShow,        PageMove,
+    PageIsPageDirty,          PageApply,        PageHelp,          PageTranslateAccelerator,
 };
+static_assert(kPageTable.SetPageSite == PageSetPageSite && kPageTable.GetPageInfo == PageGetPageInfo &&
+                  kPageTable.Apply == PageApply && kPageTable.TranslateAccelerator == PageTranslateAccelerator,
+              "the page's operations stand in their slots");
 
 }  // namespace
 
@@ -320,7 +300,7 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 void* PageProvider_Create(ReWireOutputDevice* device) {
-  auto* p = static_cast<ReWirePageProvider*>(GlobalAlloc(GPTR, sizeof(ReWirePageProvider)));
+  auto* p = GlobalNew<ReWirePageProvider>();
   if (!p) return nullptr;
   p->vtbl = &kProviderTable;
   p->refs = 1;
@@ -333,26 +313,25 @@ HRESULT PageProvider_QueryInterface(void* provider, REFIID iid, void** out) {
     if (out) *out = nullptr;
     return E_NOINTERFACE;
   }
-  auto* p = static_cast<ISpecifyPropertyPages*>(provider);
-  return ProviderQueryInterface(p, iid, out);
+  return ProviderRefs::QueryInterface(static_cast<ISpecifyPropertyPages*>(provider), iid, out);
 }
 
 void PageProvider_Release(void* provider) {
   if (!provider) return;
   auto* p = static_cast<ReWirePageProvider*>(provider);
   p->device = nullptr;  // a reference the workstation still holds must not reach a destroyed device
-  ProviderRelease(reinterpret_cast<ISpecifyPropertyPages*>(p));
+  ProviderRefs::Release(reinterpret_cast<ISpecifyPropertyPages*>(p));
 }
 
 HRESULT PropertyPage_Create(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyPage)) return E_NOINTERFACE;
-  auto* p = static_cast<ReWirePropertyPage*>(GlobalAlloc(GPTR, sizeof(ReWirePropertyPage)));
+  auto* p = GlobalNew<ReWirePropertyPage>();
   if (!p) return E_OUTOFMEMORY;
   p->vtbl = &kPageTable;
-  const HRESULT st = PageQueryInterface(reinterpret_cast<IPropertyPage*>(p), iid, out);
-  if (FAILED(st)) GlobalFree(p);
+  const HRESULT st = PageRefs::QueryInterface(reinterpret_cast<IPropertyPage*>(p), iid, out);
+  if (FAILED(st)) GlobalDelete(p);
   return st;
 }
 

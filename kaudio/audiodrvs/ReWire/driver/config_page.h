@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <ocidl.h>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 
 namespace rwdrv {
 

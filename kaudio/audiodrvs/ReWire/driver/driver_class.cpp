@@ -1,52 +1,45 @@
 // The driver class: the driver's root object, its device list and options,
 // and the factory the workstation calls.
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "device_string_ids.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
+#include "driver/ref_counted.h"
 #include "support/ansi_text.h"
 
 namespace rwdrv {
 
 namespace {
 
-
 ReWireDriverClass* Self(IKxAudioDriverClass* p) { return reinterpret_cast<ReWireDriverClass*>(p); }
 
-void Destroy(ReWireDriverClass* cls) {
-  for (int32_t i = 0; i < ObjectList_Count(cls->devices); ++i) {
-    auto* d = static_cast<ReWireOutputDevice*>(ObjectList_At(cls->devices, i));
-    if (d) d->iface.vtbl->Release(&d->iface);
+// The class answers IUnknown and IKxAudioDriverClass (no property page). Its
+// destruction releases every device of its list; it leaves the panel side
+// as it is (SaveSettings or the failed initialisation closes it).
+struct ClassPolicy : InterfaceTable<ClassPolicy> {
+  static constexpr const GUID* kIids[] = {&IID_Unknown, &IID_IKxAudioDriverClass};
+  static void Destroy(ReWireDriverClass* cls) {
+    for (int32_t i = 0; i < ObjectList_Count(cls->devices); ++i) {
+      auto* d = static_cast<ReWireOutputDevice*>(ObjectList_At(cls->devices, i));
+      if (d) d->iface.vtbl->Release(&d->iface);
+    }
+    ObjectList_Destroy(cls->devices);
+    GlobalDelete(cls);
   }
-  ObjectList_Destroy(cls->devices);
-  GlobalFree(cls);
-}
-
-HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioDriverClass* This, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (SameIid(iid, IID_Unknown) || SameIid(iid, IID_IKxAudioDriverClass)) {
-    *out = This;
-    InterlockedIncrement(&Self(This)->refs);
-    return S_OK;
-  }
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE AddRef(IKxAudioDriverClass* This) { return InterlockedIncrement(&Self(This)->refs); }
-
-ULONG STDMETHODCALLTYPE Release(IKxAudioDriverClass* This) {
-  ReWireDriverClass* cls = Self(This);
-  const LONG n = InterlockedDecrement(&cls->refs);
-  if (n == 0) Destroy(cls);
-  return n;
-}
+};
+using ClassRefs = RefCounted<ReWireDriverClass, IKxAudioDriverClass, ClassPolicy>;
 
 HRESULT STDMETHODCALLTYPE LoadSettings(IKxAudioDriverClass* This, void* root) {
   return DriverSettings_Load(Self(This), root);
 }
 
-HRESULT STDMETHODCALLTYPE SaveSettings(IKxAudioDriverClass* This) { return DriverSettings_Save(Self(This)); }
+// The settings are written, then the panel side is closed, whatever the
+// writing gave.
+HRESULT STDMETHODCALLTYPE SaveSettings(IKxAudioDriverClass* This) {
+  const HRESULT st = DriverSettings_Save(Self(This));
+  PanelSide_Close(Self(This));
+  return st;
+}
 
 HRESULT STDMETHODCALLTYPE GetTypeCode(IKxAudioDriverClass*, uint32_t* out) {
   *out = 13;
@@ -101,12 +94,16 @@ HRESULT STDMETHODCALLTYPE EnumDevices(IKxAudioDriverClass* This, IKxEnumAudioDev
                               reinterpret_cast<void**>(out));
 }
 
-const IKxAudioDriverClassVtbl kClassTable = {
-    QueryInterface, AddRef, Release, LoadSettings, SaveSettings, GetTypeCode, GetName, NotImpl2, SetOption,
+constexpr IKxAudioDriverClassVtbl kClassTable = {
+    ClassRefs::QueryInterface, ClassRefs::AddRef, ClassRefs::Release, LoadSettings, SaveSettings, GetTypeCode, GetName, NotImpl2, SetOption,
     GetOption, SetHostData, GetHostData, NotImpl1, False0, Ok1, Ok0, NotImpl0, NotImpl0, NotImpl0, NotImpl3,
     NotImpl2, NotImpl3, NotImpl0, NotImpl0, NotImpl0, NotImpl0, NotImpl0, NotImpl2, NotImpl0, NotImpl2,
     NotImpl1, NotImpl1, QueryExtension, EnumDevices, NotImpl1, NotImpl1,
 };
+static_assert(kClassTable.Release == ClassRefs::Release && kClassTable.SaveSettings == SaveSettings &&
+                  kClassTable.GetHostData == GetHostData && kClassTable.QueryExtension == QueryExtension &&
+                  kClassTable.EnumDevices == EnumDevices,
+              "the class's operations stand in their slots");
 
 HRESULT Initialize(ReWireDriverClass* cls) {
   CopyName(DriverText(IDS_DRIVER_CLASS_NAME), cls->name, kNameChars);
@@ -142,14 +139,14 @@ HRESULT Initialize(ReWireDriverClass* cls) {
 HRESULT DriverClass_Create(IKxAudioDriverClass** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  auto* cls = static_cast<ReWireDriverClass*>(GlobalAlloc(GPTR, sizeof(ReWireDriverClass)));
+  auto* cls = GlobalNew<ReWireDriverClass>();
   if (!cls) return E_OUTOFMEMORY;
   cls->iface.vtbl = &kClassTable;
   HRESULT st = Initialize(cls);
-  if (st == 0) st = QueryInterface(&cls->iface, IID_IKxAudioDriverClass, reinterpret_cast<void**>(out));
+  if (st == 0) st = ClassRefs::QueryInterface(&cls->iface, IID_IKxAudioDriverClass, reinterpret_cast<void**>(out));
   if (st != 0) {
     *out = nullptr;
-    Destroy(cls);
+    ClassPolicy::Destroy(cls);
   }
   return st;
 }

@@ -1,6 +1,6 @@
 // Exported entries of the host audio driver: the driver factory and the
 // switch of the module's texts and help files to the workstation's language.
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "help/help.h"
 #include "kx.h"
 #include "lang/lang_record.h"

@@ -2,40 +2,40 @@
 // connection, stream start and stop, transport requests.
 #include "driver/driver_link.h"
 
+#include "driver/cycle/block_map.h"
+#include "driver/cycle/panel_side.h"
 #include "driver/cycle/transport_thread.h"
 #include "driver/driver_settings.h"
 #include "interface/link_messages.h"
 #include "interface/link_names.h"
 #include "library/rewire_status.h"
 #include "support/win32_handles.h"
-#include "interface/link_constants.h"
 
 namespace rwdrv {
 
 namespace {
 
-// The panel side's entry table while the side is open in this process.
-const kx::ReWirePanelSide* g_panel = nullptr;
-
 constexpr DWORD kStreamStopPauseMs = 100;
 
 void Send(ReWireOutputDevice* d, const void* bytes, uint32_t size) {
-  if (g_panel && d->connection) g_panel->comSend(d->connection, kx::kCyclePipe, size, bytes);
+  const kx::ReWirePanelSide* panel = PanelSide();
+  if (panel && d->connection) panel->comSend(d->connection, kx::kCyclePipe, size, bytes);
 }
 
 }  // namespace
 
-const kx::ReWirePanelSide* PanelSide() { return g_panel; }
-
 HRESULT PanelSide_Open(ReWireDriverClass* cls) {
   if (!(cls->panelFlags & PANEL_OPEN)) {
-    const HRESULT st = kx::MapReWireResult(kx::OpenReWirePanelSide(&g_panel));
+    const kx::ReWirePanelSide* side = nullptr;
+    const HRESULT st = kx::MapReWireResult(kx::OpenReWirePanelSide(&side));
     if (st != 0) return st;
+    SetPanelSide(side);
     cls->panelFlags |= PANEL_OPEN;
   }
-  WriteRegistrationEntry(g_panel->unregisterDevice);
+  const kx::ReWirePanelSide* panel = PanelSide();
+  WriteRegistrationEntry(panel->unregisterDevice);
   uint8_t running = 0;
-  const HRESULT st = kx::MapReWireResult(g_panel->isMixerAppRunning(&running));
+  const HRESULT st = kx::MapReWireResult(panel->isMixerAppRunning(&running));
   if (st != 0) return st;
   return running ? S_OK : S_FALSE;
 }
@@ -45,36 +45,23 @@ HRESULT PanelSide_Close(ReWireDriverClass* cls) {
   if (cls->panelFlags & PANEL_OPEN) {
     st = S_FALSE;
     uint8_t ok = 0;
-    if (g_panel && g_panel->isCloseOK(&ok) == RW_OK && ok) {
+    const kx::ReWirePanelSide* panel = PanelSide();
+    if (panel && panel->isCloseOK(&ok) == RW_OK && ok) {
       st = kx::MapReWireResult(kx::CloseReWirePanelSide());
       if (st == 0) {
         cls->panelFlags &= ~PANEL_OPEN;
-        g_panel = nullptr;
+        SetPanelSide(nullptr);
       }
     }
   }
   return st;
 }
 
-bool Block_Open(ReWireOutputDevice* d) {
-  // Channel buffers of the driver's ports, but none past the block's end:
-  // the block's channel count comes from the device role's settings.
-  uint32_t wanted = 2 * d->stereoPairs;
-  if (wanted > uint32_t(kMaxLinkChannels)) wanted = uint32_t(kMaxLinkChannels);
-  if (!d->block.Open(kx::ModuleLinkNames().block, wanted)) return false;
-  const SharedBlockHeader* h = d->block.header();
-  d->bufferFrames = d->block.frames();
-  d->sampleRate = static_cast<uint32_t>(h->sampleRate);
-  d->stereoFormat = FloatFormat(d->sampleRate, 2);
-  d->monoFormat = FloatFormat(d->sampleRate, 1);
-  d->lastAnswered = d->block.AnswerNumber();
-  return true;
-}
-
 HRESULT Link_Connect(ReWireOutputDevice* d) {
-  if (!g_panel) return E_UNEXPECTED;
+  const kx::ReWirePanelSide* panel = PanelSide();
+  if (!panel) return E_UNEXPECTED;
   uint32_t handle = 0;
-  HRESULT st = kx::MapReWireResult(g_panel->comConnect(d->owner->signatureAnsi, &handle));
+  HRESULT st = kx::MapReWireResult(panel->comConnect(d->owner->signatureAnsi, &handle));
   if (st != 0) {
     Link_Disconnect(d);
     return st;
@@ -87,8 +74,8 @@ HRESULT Link_Connect(ReWireOutputDevice* d) {
     return S_FALSE;
   }
   if (d->block.OpenEvents(kx::ModuleLinkNames())) {
-    d->transportThread = CreateThread(nullptr, 0, TransportThread, d, 0, &d->threadId);
-    if (d->transportThread) SetThreadPriority(d->transportThread, d->threadPriority);
+    d->transportThread.reset(CreateThread(nullptr, 0, TransportThread, d, 0, &d->threadId));
+    if (d->transportThread) SetThreadPriority(d->transportThread.get(), d->threadPriority);
   }
   if (!d->transportThread) {
     // Without its events or its thread the link could never answer a cycle.
@@ -101,8 +88,9 @@ HRESULT Link_Connect(ReWireOutputDevice* d) {
 }
 
 void Link_Disconnect(ReWireOutputDevice* d) {
+  const kx::ReWirePanelSide* panel = PanelSide();
   if (!HasBits(&d->linkFlags, LINK_CONNECTED)) {
-    if (d->connection && g_panel) g_panel->comDisconnect(d->connection);
+    if (d->connection && panel) panel->comDisconnect(d->connection);
     d->connection = 0;
     return;
   }
@@ -113,15 +101,14 @@ void Link_Disconnect(ReWireOutputDevice* d) {
       kx::CriticalSectionLock wake(&d->lock);
       d->block.WakeDriver();
     }
-    WaitForSingleObject(d->transportThread, INFINITE);
+    WaitForSingleObject(d->transportThread.get(), INFINITE);
   }
   AnswerInFlight(d);
   d->block.Release();
-  if (g_panel && d->connection) g_panel->comDisconnect(d->connection);
+  if (panel && d->connection) panel->comDisconnect(d->connection);
   d->connection = 0;
   d->block.CloseEvents(true);
-  if (d->transportThread) CloseHandle(d->transportThread);
-  d->transportThread = nullptr;
+  d->transportThread.reset();
   d->threadId = 0;
   d->formatPending = false;
 }

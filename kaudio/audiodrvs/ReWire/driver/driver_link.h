@@ -2,14 +2,14 @@
 // of the ReWire library for the driver class, the connection of an output
 // device (message port, shared block, events, transport thread), stream
 // start and stop, and the transport requests the driver sends. The per-cycle
-// part (the transport thread and its answers) is cycle/transport_thread.h.
+// part (the transport thread and its answers, the block's mapping, the panel
+// side's entry table) is in cycle/.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
-#include "driver/driver_objects.h"
-#include "library/rewire_library.h"
+#include "driver/cycle/driver_objects.h"
 
 namespace rwdrv {
 
@@ -33,11 +33,5 @@ HRESULT Link_RequestPlay(ReWireOutputDevice* device, uint32_t timeFormat, uint32
 HRESULT Link_RequestStop(ReWireOutputDevice* device);
 HRESULT Link_RequestLocate(ReWireOutputDevice* device, int64_t position, int64_t loopStart,
                            int64_t loopLength, uint32_t timeFormat, int32_t loopOn, uint32_t flags);
-
-// For the transport thread: the panel side's entry table while it is open
-// (null otherwise), and the opening of the device's current block (header
-// words give the rate and N; the channel table covers the device's ports).
-const kx::ReWirePanelSide* PanelSide();
-bool Block_Open(ReWireOutputDevice* device);
 
 }  // namespace rwdrv

@@ -3,9 +3,8 @@
 
 #include <cwchar>
 
-#include "device/device_settings.h"
 #include "device_string_ids.h"
-#include "driver/driver_link.h"
+#include "interface/channel_layout.h"
 #include "kx.h"
 #include "support/module_instance.h"
 #include "support/win32_handles.h"
@@ -158,10 +157,6 @@ HRESULT DriverSettings_Load(ReWireDriverClass* cls, void* settingsRoot) {
   });
 }
 
-HRESULT DriverSettings_Save(ReWireDriverClass* cls) {
-  const HRESULT st = ForEachDeviceKey(cls, SaveDevice);
-  PanelSide_Close(cls);
-  return st;
-}
+HRESULT DriverSettings_Save(ReWireDriverClass* cls) { return ForEachDeviceKey(cls, SaveDevice); }
 
 }  // namespace rwdrv

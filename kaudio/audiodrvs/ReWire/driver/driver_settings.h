@@ -7,14 +7,13 @@
 
 #include <cstdint>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 
 namespace rwdrv {
 
 // Metric ids in the device key.
 constexpr LONG kMetricHostPpq = 501;
 constexpr LONG kMetricPriority = 503;
-constexpr int32_t kDefaultPriority = 15;
 
 // Thread priorities the driver accepts, in the order the dialog shows them,
 // with the string id of each name.
@@ -42,7 +41,8 @@ uint32_t StereoPairsOf(uint32_t extraChannels, uint32_t extraMonoChannels);
 // (ANSI) to `unregisterDevice`. Returns 0, or 1 when nothing could be written.
 int32_t WriteRegistrationEntry(int32_t(__stdcall* unregisterDevice)(const char*));
 
-// The class's LoadSettings and SaveSettings.
+// The class's LoadSettings, and the writing of SaveSettings (which then
+// closes the panel side itself).
 HRESULT DriverSettings_Load(ReWireDriverClass* cls, void* settingsRoot);
 HRESULT DriverSettings_Save(ReWireDriverClass* cls);
 

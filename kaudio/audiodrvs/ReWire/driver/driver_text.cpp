@@ -1,5 +1,5 @@
 // Texts of the host audio driver and the name copy its objects share.
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "kx.h"
 #include "lang/lang_record.h"
 

@@ -1,5 +1,6 @@
 // Enumerators over the driver's live pointer lists (devices, ports).
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
+#include "driver/ref_counted.h"
 
 namespace rwdrv {
 
@@ -24,25 +25,16 @@ struct AnyObject {
 
 AudioItemEnumerator* Self(IKxEnumAudioPorts* p) { return reinterpret_cast<AudioItemEnumerator*>(p); }
 
-HRESULT STDMETHODCALLTYPE QueryInterface(IKxEnumAudioPorts* This, REFIID iid, void** out) {
-  AudioItemEnumerator* e = Self(This);
-  if (SameIid(iid, IID_Unknown) || SameIid(iid, e->ownIid)) {
-    *out = e;
-    InterlockedIncrement(&e->refs);
-    return S_OK;
+// An enumerator answers IUnknown and its own id; its last Release frees it
+// and leaves the list alone.
+struct EnumeratorPolicy : InterfaceTable<EnumeratorPolicy> {
+  static constexpr const GUID* kIids[] = {&IID_Unknown};
+  static bool Answers(const AudioItemEnumerator* e, REFIID iid) {
+    return IidInTable(kIids, iid) || SameIid(iid, e->ownIid);
   }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE AddRef(IKxEnumAudioPorts* This) { return InterlockedIncrement(&Self(This)->refs); }
-
-ULONG STDMETHODCALLTYPE Release(IKxEnumAudioPorts* This) {
-  AudioItemEnumerator* e = Self(This);
-  const LONG n = InterlockedDecrement(&e->refs);
-  if (n == 0) GlobalFree(e);
-  return n;
-}
+  static void Destroy(AudioItemEnumerator* e) { GlobalDelete(e); }
+};
+using EnumeratorRefs = RefCounted<AudioItemEnumerator, IKxEnumAudioPorts, EnumeratorPolicy>;
 
 bool Fetch(AudioItemEnumerator* e, void** slot) {
   if (e->position >= e->snapshotCount) return false;
@@ -87,20 +79,23 @@ HRESULT STDMETHODCALLTYPE Reset(IKxEnumAudioPorts* This) {
 
 HRESULT STDMETHODCALLTYPE Clone(IKxEnumAudioPorts*, void**) { return E_NOTIMPL; }
 
-const IKxEnumAudioItemsVtbl kEnumeratorTable = {QueryInterface, AddRef, Release, Next, Skip, Reset, Clone};
+constexpr IKxEnumAudioItemsVtbl kEnumeratorTable = {EnumeratorRefs::QueryInterface, EnumeratorRefs::AddRef,
+                                                     EnumeratorRefs::Release, Next, Skip, Reset, Clone};
+static_assert(kEnumeratorTable.Next == Next && kEnumeratorTable.Clone == Clone,
+              "the enumerator's operations stand in their slots");
 
 }  // namespace
 
 HRESULT CreateItemEnumerator(ObjectList* list, const GUID& ownIid, const GUID* itemIid, void** out) {
   *out = nullptr;
-  auto* e = static_cast<AudioItemEnumerator*>(GlobalAlloc(GPTR, sizeof(AudioItemEnumerator)));
+  auto* e = GlobalNew<AudioItemEnumerator>();
   if (!e) return E_OUTOFMEMORY;
   e->iface.vtbl = &kEnumeratorTable;
   e->list = list;
   e->snapshotCount = static_cast<uint32_t>(ObjectList_Count(list));
   e->ownIid = ownIid;
   e->itemIid = itemIid;
-  return QueryInterface(&e->iface, ownIid, out);
+  return EnumeratorRefs::QueryInterface(&e->iface, ownIid, out);
 }
 
 }  // namespace rwdrv

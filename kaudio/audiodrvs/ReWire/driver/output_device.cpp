@@ -1,12 +1,13 @@
 // The driver's one output device: states, formats, stream, ports and the
 // workstation's questions for positions and latency.
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "device_string_ids.h"
 #include "support/multimedia.h"
 #include "driver/config_page.h"
 #include "driver/driver_settings.h"
 #include "driver/driver_link.h"
 #include "interface/link_messages.h"
+#include "driver/ref_counted.h"
 #include "support/win32_handles.h"
 
 #include <windows.h>
@@ -19,27 +20,17 @@ namespace {
 
 ReWireOutputDevice* Self(IKxAudioDevice* p) { return reinterpret_cast<ReWireOutputDevice*>(p); }
 
-HRESULT STDMETHODCALLTYPE QueryInterface(IKxAudioDevice* This, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (SameIid(iid, IID_Unknown) || SameIid(iid, IID_IKxAudioDevice) || SameIid(iid, IID_IKxAudioDevice2)) {
-    *out = This;
-    InterlockedIncrement(&Self(This)->refs);
-    return S_OK;
+// The device answers IUnknown, IKxAudioDevice and IKxAudioDevice2 (one
+// table); its configuration page companion answers for the page list.
+struct DevicePolicy : InterfaceTable<DevicePolicy> {
+  static constexpr const GUID* kIids[] = {&IID_Unknown, &IID_IKxAudioDevice, &IID_IKxAudioDevice2};
+  static HRESULT Forward(ReWireOutputDevice* d, REFIID iid, void** out) {
+    if (!SameIid(iid, IID_ISpecifyPropertyPages)) return E_NOINTERFACE;
+    return PageProvider_QueryInterface(d->pageProvider, iid, out);
   }
-  // The configuration page companion answers for the page list.
-  if (SameIid(iid, IID_ISpecifyPropertyPages)) return PageProvider_QueryInterface(Self(This)->pageProvider, iid, out);
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE AddRef(IKxAudioDevice* This) { return InterlockedIncrement(&Self(This)->refs); }
-
-ULONG STDMETHODCALLTYPE Release(IKxAudioDevice* This) {
-  ReWireOutputDevice* d = Self(This);
-  const LONG n = InterlockedDecrement(&d->refs);
-  if (n == 0) OutputDevice_Destroy(d);
-  return n;
-}
+  static void Destroy(ReWireOutputDevice* d) { OutputDevice_Destroy(d); }
+};
+using DeviceRefs = RefCounted<ReWireOutputDevice, IKxAudioDevice, DevicePolicy>;
 
 HRESULT STDMETHODCALLTYPE GetDriverClass(IKxAudioDevice* This, REFIID iid, void** out) {
   *out = nullptr;
@@ -340,21 +331,23 @@ HRESULT STDMETHODCALLTYPE RequestLocate(IKxAudioDevice* This, int64_t position, 
   return Link_RequestLocate(Self(This), position, loopStart, loopLength, timeFormat, loopOn, flags);
 }
 
-const IKxAudioDeviceVtbl kDeviceTable = {
-    QueryInterface, AddRef, Release, GetDriverClass, CheckFormat, Unexpected0, Open, Close, Apply, IsOpen,
+constexpr IKxAudioDeviceVtbl kDeviceTable = {
+    DeviceRefs::QueryInterface, DeviceRefs::AddRef, DeviceRefs::Release, GetDriverClass, CheckFormat, Unexpected0, Open, Close, Apply, IsOpen,
     Ok0, SetHostData, GetHostData, NotImpl1, Ok0, GetTypeCode, GetName, GetPortCounts, GetLatency, False3,
     GetBufferSizes, False1, Ok0, OpenStream, CloseStream, Start, Stop, PrepareAndRun, Halt, Run, Halt,
     Prepare, GetMusicalPosition, GetSamplePosition, CreatePropertyPage, EnumInputPorts, EnumOutputPorts,
     GetFormat, NotImpl0, NotImpl2, NotImpl0, Ok0, NotImpl1, NotImpl2, NotImpl1, EnableTransportControl,
     Ok4, RequestPlay, RequestStop, RequestLocate,
 };
+static_assert(kDeviceTable.Open == Open && kDeviceTable.IsOpen == IsOpen && kDeviceTable.GetLatency == GetLatency &&
+                  kDeviceTable.OpenStream == OpenStream && kDeviceTable.Halt2 == Halt && kDeviceTable.Run == Run &&
+                  kDeviceTable.Halt == Halt && kDeviceTable.Prepare == Prepare &&
+                  kDeviceTable.CreatePropertyPage == CreatePropertyPage && kDeviceTable.GetFormat == GetFormat &&
+                  kDeviceTable.EnableTransportControl == EnableTransportControl &&
+                  kDeviceTable.RequestLocate == RequestLocate,
+              "the device's operations stand in their slots");
 
 }  // namespace
-
-HRESULT OutputDevice_Notify(ReWireOutputDevice* d, uint32_t code, uintptr_t arg4, uintptr_t arg5) {
-  if (!d->callback) return S_OK;
-  return d->callback(d, code, d->cookie, arg4, arg5);
-}
 
 HRESULT OutputDevice_CheckFormat(ReWireOutputDevice* d, const void* format) {
   if (!format) return E_POINTER;
@@ -372,13 +365,10 @@ HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* d, int64_t* out) {
 }
 
 ReWireOutputDevice* OutputDevice_Allocate(ReWireDriverClass* owner) {
-  auto* d = static_cast<ReWireOutputDevice*>(GlobalAlloc(GPTR, sizeof(ReWireOutputDevice)));
+  auto* d = GlobalNew<ReWireOutputDevice>();
   if (!d) return nullptr;
   d->iface.vtbl = &kDeviceTable;
   d->owner = owner;
-  d->pipe0Capacity = uint32_t(kx::kPipeCapacity);
-  d->pipe1Capacity = uint32_t(kx::kPipeCapacity);
-  d->threadPriority = kDefaultPriority;
   InitializeCriticalSection(&d->lock);
   return d;
 }
@@ -413,7 +403,7 @@ void OutputDevice_Destroy(ReWireOutputDevice* d) {
   if (d->pipe0Buffer) GlobalFree(d->pipe0Buffer);
   if (d->pipe1Buffer) GlobalFree(d->pipe1Buffer);
   DeleteCriticalSection(&d->lock);
-  GlobalFree(d);
+  GlobalDelete(d);
 }
 
 }  // namespace rwdrv

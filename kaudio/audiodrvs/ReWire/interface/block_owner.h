@@ -2,25 +2,20 @@
 // every peer: the device creates them, the driver (and a test peer) opens
 // them by name. It holds the mapping, the three views laid out by
 // BlockLayout, the channel table and the events, and speaks the link's
-// cycle-number protocol on them:
-//   device: PublishRequest (word 1140, then word 1128) before each message
-//           11 or 14, then WakeDriver; WaitForAnswer spins on word 1132 for
-//           the bound AnswerSpin gives, then says at 1140 that it sleeps,
-//           looks once more and waits on the device event; it passes over
-//           answers to older requests;
-//   driver: RequestNumber, then PublishAnswer (kind at 1136, number at 1132,
-//           then the device event if word 1140 says the device sleeps),
-//           after the channel buffers are written. The driver never spins.
-// All words go through the whole-block view with interlocked operations
-// (full barriers); the number is read before the kind, so a matching number
-// always comes with its own kind. The device writes 1140 and then reads 1132,
-// the driver writes 1132 and then reads 1140: either the device sees the
-// answer or the driver sees that the device sleeps, so no wake-up is lost.
+// cycle-number protocol on them, whose words, orders and barriers the word
+// table of shared_block.h gives:
+//   device: PublishRequest before each message 11 or 14, then WakeDriver;
+//           WaitForAnswer (spin for the bound AnswerSpin gives, then the
+//           event wait, passing over answers to older requests);
+//   driver: RequestNumber, then PublishAnswer after the channel buffers are
+//           written. The driver never spins.
 //
 // Header-only and kernel32-only, so that peers and benchmarks outside the
-// module use the very same code. All-zero is the empty state: the roles keep
-// the owner inside their zero-filled objects and release it explicitly at
-// the points their close order names.
+// module use the very same code. The mapping, the views and the events are
+// held by the owners of support/win32_handles.h: each role releases them at
+// the points its close order names (Release, CloseEvents), and whatever is
+// still held goes when the owner is destroyed, views before the mapping and
+// the device event before the driver event.
 #pragma once
 #include <windows.h>
 #include <intrin.h>
@@ -29,7 +24,10 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <initializer_list>
+
 #include "interface/shared_block.h"
+#include "support/win32_handles.h"
 
 namespace kx {
 
@@ -154,13 +152,6 @@ class AnswerSpin {
 
 class SharedBlock {
  public:
-  SharedBlock() = default;
-  SharedBlock(const SharedBlock&) = delete;
-  SharedBlock& operator=(const SharedBlock&) = delete;
-  ~SharedBlock() {
-    Release();
-    CloseEvents(false);
-  }
 
   // Device: makes the block for `channels` buffers of `frames` frames under
   // `name` (paging-file backed, PAGE_READWRITE) and maps its three views with
@@ -171,9 +162,9 @@ class SharedBlock {
     Release();
     BlockLayout layout;
     if (!ComputeBlockLayout(Granularity(), channels, frames, &layout)) return false;
-    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout.blockSize, name);
+    mapping_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, layout.blockSize, name));
     if (!mapping_) return false;
-    whole_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, layout.blockSize));
+    whole_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, layout.blockSize));
     if (!whole_) return Fail();
     InterlockedExchange(Word(kDeviceWaitsOffset), 1);  // a device that never spins is woken after every answer
     return MapViews(layout, layout.channels);
@@ -187,14 +178,14 @@ class SharedBlock {
   // header's format is one the link refuses.
   bool Open(const wchar_t* name, uint32_t channels) {
     Release();
-    mapping_ = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name);
+    mapping_.reset(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name));
     if (!mapping_) return false;
-    whole_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0));
+    whole_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, 0, 0, 0));
     MEMORY_BASIC_INFORMATION mi;
-    if (!whole_ || !VirtualQuery(whole_, &mi, sizeof mi)) return Fail();
+    if (!whole_ || !VirtualQuery(whole_.get(), &mi, sizeof mi)) return Fail();
     // The whole view spans the mapping: its region is the block's real size.
     const uint64_t blockBytes = mi.RegionSize;
-    const auto* words = reinterpret_cast<const int32_t*>(whole_);
+    const auto* words = static_cast<const int32_t*>(whole_.get());
     const int32_t rate = words[1], frames = words[2];
     BlockLayout layout;
     if (!FormatAccepted(rate, frames) || !ComputeBlockLayout(Granularity(), channels ? channels : 1, frames, &layout) ||
@@ -208,14 +199,10 @@ class SharedBlock {
 
   // Unmaps the audio, header and whole views and closes the mapping.
   void Release() {
-    if (audio_) UnmapViewOfFile(audio_);
-    if (header_) UnmapViewOfFile(header_);
-    if (whole_) UnmapViewOfFile(whole_);
-    if (mapping_) CloseHandle(mapping_);
-    mapping_ = nullptr;
-    whole_ = nullptr;
-    header_ = nullptr;
-    audio_ = nullptr;
+    audio_.reset();
+    header_.reset();
+    whole_.reset();
+    mapping_.reset();
     layout_ = BlockLayout{};
     channelCount_ = 0;
     memset(channels_, 0, sizeof(channels_));
@@ -224,37 +211,34 @@ class SharedBlock {
   // Device: both events, auto-reset and not signalled (the driver's first).
   // Driver: opens both with full access. True when both exist.
   bool CreateEvents(const LinkNames& names) {
-    driverEvent_ = CreateEventW(nullptr, FALSE, FALSE, names.driverEvent);
-    deviceEvent_ = CreateEventW(nullptr, FALSE, FALSE, names.deviceEvent);
-    return driverEvent_ && deviceEvent_;
+    driverEvent_.reset(CreateEventW(nullptr, FALSE, FALSE, names.driverEvent));
+    deviceEvent_.reset(CreateEventW(nullptr, FALSE, FALSE, names.deviceEvent));
+    return HasEvents();
   }
   bool OpenEvents(const LinkNames& names) {
-    deviceEvent_ = OpenEventW(EVENT_ALL_ACCESS, FALSE, names.deviceEvent);
-    driverEvent_ = OpenEventW(EVENT_ALL_ACCESS, FALSE, names.driverEvent);
-    return driverEvent_ && deviceEvent_;
+    deviceEvent_.reset(OpenEventW(EVENT_ALL_ACCESS, FALSE, names.deviceEvent));
+    driverEvent_.reset(OpenEventW(EVENT_ALL_ACCESS, FALSE, names.driverEvent));
+    return HasEvents();
   }
   // Closes the device event and then the driver event; with `setFirst` each
   // is set before it is closed, so that whoever waits on it wakes.
   void CloseEvents(bool setFirst) {
-    HANDLE* const events[2] = {&deviceEvent_, &driverEvent_};
-    for (HANDLE* e : events) {
-      if (!*e) continue;
-      if (setFirst) SetEvent(*e);
-      CloseHandle(*e);
-      *e = nullptr;
+    for (UniqueKernelHandle* e : {&deviceEvent_, &driverEvent_}) {
+      if (setFirst && *e) SetEvent(e->get());
+      e->reset();
     }
   }
   bool HasEvents() const { return driverEvent_ && deviceEvent_; }
 
-  bool mapped() const { return whole_ != nullptr; }
-  SharedBlockHeader* header() const { return header_; }
-  uint8_t* cycleArea() const { return header_ ? reinterpret_cast<uint8_t*>(header_) + kCycleAreaOffset : nullptr; }
+  bool mapped() const { return whole_.valid(); }
+  SharedBlockHeader* header() const { return static_cast<SharedBlockHeader*>(header_.get()); }
+  uint8_t* cycleArea() const { return header_ ? static_cast<uint8_t*>(header_.get()) + kCycleAreaOffset : nullptr; }
   const BlockLayout& layout() const { return layout_; }
   uint32_t frames() const { return layout_.frames; }
   uint32_t channelCount() const { return channelCount_; }
   float* channel(uint32_t k) const { return k < channelCount_ ? channels_[k] : nullptr; }
   float* const* channels() const { return channels_; }
-  uint8_t* whole() const { return whole_; }
+  uint8_t* whole() const { return static_cast<uint8_t*>(whole_.get()); }
 
   // ---- the cycle number ----
   // Device: request `number`. With `spin`, a cycle whose spin bound is not
@@ -273,7 +257,7 @@ class SharedBlock {
     PublishRequest(number);
   }
   void WakeDriver() const {
-    if (driverEvent_) SetEvent(driverEvent_);
+    if (driverEvent_) SetEvent(driverEvent_.get());
   }
   uint32_t RequestNumber() const { return Read(kRequestNumberOffset); }
   uint32_t AnswerNumber() const { return Read(kAnswerNumberOffset); }
@@ -284,7 +268,7 @@ class SharedBlock {
   void PublishAnswer(uint32_t number, AnswerKind kind) {
     InterlockedExchange(Word(kAnswerKindOffset), kind);
     InterlockedExchange(Word(kAnswerNumberOffset), LONG(number));
-    if (deviceEvent_ && DeviceSleeps()) SetEvent(deviceEvent_);
+    if (deviceEvent_ && DeviceSleeps()) SetEvent(deviceEvent_.get());
   }
   // True with the answer's kind when request `number` is answered.
   bool ReadAnswer(uint32_t number, AnswerKind* kind) const {
@@ -313,14 +297,14 @@ class SharedBlock {
     for (;;) {
       const DWORD elapsed = GetTickCount() - start;
       const DWORD remaining = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
-      if (WaitForSingleObject(deviceEvent_, remaining) != WAIT_OBJECT_0) return AnswerWait::TimedOut;
+      if (WaitForSingleObject(deviceEvent_.get(), remaining) != WAIT_OBJECT_0) return AnswerWait::TimedOut;
       if (ReadAnswer(number, &kind)) return Answered(kind, spin);
       if (remaining == 0) return AnswerWait::TimedOut;
     }
   }
 
-  HANDLE driverEvent() const { return driverEvent_; }
-  HANDLE deviceEvent() const { return deviceEvent_; }
+  HANDLE driverEvent() const { return driverEvent_.get(); }
+  HANDLE deviceEvent() const { return deviceEvent_.get(); }
 
  private:
   static uint32_t Granularity() {
@@ -339,27 +323,30 @@ class SharedBlock {
   // After the whole view: the header view and the audio view from H, with
   // full access, and the channel table of `count` buffers.
   bool MapViews(const BlockLayout& layout, uint32_t count) {
-    header_ = static_cast<SharedBlockHeader*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, kHeaderBytes));
-    if (header_) audio_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, layout.headerArea, 0));
+    header_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, kHeaderBytes));
+    if (header_) audio_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, layout.headerArea, 0));
     if (!audio_) return Fail();
     layout_ = layout;
     channelCount_ = count;
+    uint8_t* const audio = static_cast<uint8_t*>(audio_.get());
     for (uint32_t k = 0; k < count; ++k)
-      channels_[k] = reinterpret_cast<float*>(audio_ + (layout.ChannelOffset(k) - layout.headerArea));
+      channels_[k] = reinterpret_cast<float*>(audio + (layout.ChannelOffset(k) - layout.headerArea));
     return true;
   }
-  volatile long* Word(uint32_t offset) const { return BlockWord(whole_, offset); }
+  volatile long* Word(uint32_t offset) const { return BlockWord(whole_.get(), offset); }
   uint32_t Read(uint32_t offset) const { return uint32_t(InterlockedCompareExchange(Word(offset), 0, 0)); }
 
-  HANDLE mapping_ = nullptr;
-  uint8_t* whole_ = nullptr;
-  SharedBlockHeader* header_ = nullptr;
-  uint8_t* audio_ = nullptr;
+  // Declared so that destruction releases in the close order: the views
+  // (audio, header, whole), the mapping, then the device and driver events.
+  UniqueKernelHandle driverEvent_;
+  UniqueKernelHandle deviceEvent_;
+  UniqueKernelHandle mapping_;
+  UniqueView whole_;
+  UniqueView header_;
+  UniqueView audio_;
   BlockLayout layout_{};
   uint32_t channelCount_ = 0;
   float* channels_[kMaxChannels] = {};
-  HANDLE driverEvent_ = nullptr;
-  HANDLE deviceEvent_ = nullptr;
   // The device's last request: its spin bound and when it was published
   // (time stamp ticks; 0 when it does not spin).
   uint64_t spinBound_ = 0;

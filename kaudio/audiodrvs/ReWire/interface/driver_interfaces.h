@@ -9,6 +9,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interface/port_render_codes.h"
@@ -82,6 +83,9 @@ struct IKxAudioPort;
 struct IKxEnumAudioPorts;
 
 #define KXM(ret, name, self, ...) ret(STDMETHODCALLTYPE* name)(self* This, ##__VA_ARGS__)
+// A named operation stands at its slot number of the interface's table.
+#define KX_SLOT(table, name, slot) \
+  static_assert(offsetof(table, name) == (slot) * sizeof(void*), #table "::" #name " is slot " #slot)
 
 struct IKxAudioDriverClassVtbl {
   KXM(HRESULT, QueryInterface, IKxAudioDriverClass, REFIID iid, void** out);
@@ -122,6 +126,12 @@ struct IKxAudioDriverClassVtbl {
   KXM(HRESULT, Unused35, IKxAudioDriverClass, uintptr_t);
 };
 static_assert(sizeof(IKxAudioDriverClassVtbl) == 36 * sizeof(void*), "driver class table");
+KX_SLOT(IKxAudioDriverClassVtbl, LoadSettings, 3);
+KX_SLOT(IKxAudioDriverClassVtbl, GetName, 6);
+KX_SLOT(IKxAudioDriverClassVtbl, SetOption, 8);
+KX_SLOT(IKxAudioDriverClassVtbl, GetHostData, 11);
+KX_SLOT(IKxAudioDriverClassVtbl, QueryExtension, 32);
+KX_SLOT(IKxAudioDriverClassVtbl, EnumDevices, 33);
 struct IKxAudioDriverClass { const IKxAudioDriverClassVtbl* vtbl; };
 
 // --- enumerators (devices, output ports, input ports: one shape) -----------
@@ -135,6 +145,8 @@ struct IKxEnumAudioItemsVtbl {
   KXM(HRESULT, Clone, IKxEnumAudioPorts, void** out);
 };
 static_assert(sizeof(IKxEnumAudioItemsVtbl) == 7 * sizeof(void*), "enumerator table");
+KX_SLOT(IKxEnumAudioItemsVtbl, Next, 3);
+KX_SLOT(IKxEnumAudioItemsVtbl, Clone, 6);
 struct IKxEnumAudioPorts { const IKxEnumAudioItemsVtbl* vtbl; };
 struct IKxEnumAudioDevices { const IKxEnumAudioItemsVtbl* vtbl; };
 
@@ -193,6 +205,23 @@ struct IKxAudioDeviceVtbl {
       uint32_t timeFormat, int32_t loopOn, uint32_t flags);
 };
 static_assert(sizeof(IKxAudioDeviceVtbl) == 50 * sizeof(void*), "device table");
+KX_SLOT(IKxAudioDeviceVtbl, CheckFormat, 4);
+KX_SLOT(IKxAudioDeviceVtbl, Open, 6);
+KX_SLOT(IKxAudioDeviceVtbl, IsOpen, 9);
+KX_SLOT(IKxAudioDeviceVtbl, GetTypeCode, 15);
+KX_SLOT(IKxAudioDeviceVtbl, GetLatency, 18);
+KX_SLOT(IKxAudioDeviceVtbl, GetBufferSizes, 20);
+KX_SLOT(IKxAudioDeviceVtbl, OpenStream, 23);
+KX_SLOT(IKxAudioDeviceVtbl, PrepareAndRun, 27);
+KX_SLOT(IKxAudioDeviceVtbl, Halt2, 28);
+KX_SLOT(IKxAudioDeviceVtbl, Run, 29);
+KX_SLOT(IKxAudioDeviceVtbl, Halt, 30);
+KX_SLOT(IKxAudioDeviceVtbl, Prepare, 31);
+KX_SLOT(IKxAudioDeviceVtbl, CreatePropertyPage, 34);
+KX_SLOT(IKxAudioDeviceVtbl, GetFormat, 37);
+KX_SLOT(IKxAudioDeviceVtbl, EnableTransportControl, 45);
+KX_SLOT(IKxAudioDeviceVtbl, RequestPlay, 47);
+KX_SLOT(IKxAudioDeviceVtbl, RequestLocate, 49);
 struct IKxAudioDevice { const IKxAudioDeviceVtbl* vtbl; };
 
 // --- IKxAudioPort -----------------------------------------------------------
@@ -231,8 +260,17 @@ struct IKxAudioPortVtbl {
   KXM(HRESULT, Initialize, IKxAudioPort);
 };
 static_assert(sizeof(IKxAudioPortVtbl) == 30 * sizeof(void*), "port table");
+KX_SLOT(IKxAudioPortVtbl, GetName, 7);
+KX_SLOT(IKxAudioPortVtbl, Open, 9);
+KX_SLOT(IKxAudioPortVtbl, Pause, 13);
+KX_SLOT(IKxAudioPortVtbl, GetSamplePosition, 18);
+KX_SLOT(IKxAudioPortVtbl, GetLatency, 22);
+KX_SLOT(IKxAudioPortVtbl, GetChannelMask, 27);
+KX_SLOT(IKxAudioPortVtbl, Destroy, 28);
+KX_SLOT(IKxAudioPortVtbl, Initialize, 29);
 struct IKxAudioPort { const IKxAudioPortVtbl* vtbl; };
 
+#undef KX_SLOT
 #undef KXM
 
 }  // namespace rwdrv

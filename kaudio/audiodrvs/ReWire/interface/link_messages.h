@@ -42,7 +42,6 @@ constexpr int32_t kPipeCount = 2;
 constexpr uint32_t kControlPipe = 0;  // quit request; panel state for the idle poll
 constexpr uint32_t kCyclePipe = 1;    // cycles, format changes, stream and transport
 constexpr int32_t kPipeCapacity = 8192;
-constexpr uint32_t kMaxMessageBytes = 8192;
 constexpr uint32_t kDeviceReceiveBytes = 8192;
 constexpr uint32_t kDriverReceiveBytes = 32768;
 
@@ -83,17 +82,13 @@ inline uint16_t EncodeCode(uint8_t code, uint8_t* out) {
   return 1;
 }
 inline uint16_t EncodeReposition(int32_t position, uint8_t* out) {
-  memset(out, 0, kRepositionMessageBytes);
-  out[0] = MSG_REQUEST_REPOSITION;
-  WriteInt32(out + 4, position);
+  const RepositionMessage m = {MSG_REQUEST_REPOSITION, {}, position};
+  memcpy(out, &m, sizeof m);
   return kRepositionMessageBytes;
 }
 inline uint16_t EncodeLoop(int32_t start, int32_t end, int32_t on, uint8_t* out) {
-  memset(out, 0, kLoopMessageBytes);
-  out[0] = MSG_REQUEST_LOOP;
-  WriteInt32(out + 4, start);
-  WriteInt32(out + 8, end);
-  WriteInt32(out + 12, on);
+  const LoopMessage m = {MSG_REQUEST_LOOP, {}, start, end, on};
+  memcpy(out, &m, sizeof m);
   return kLoopMessageBytes;
 }
 
@@ -110,18 +105,24 @@ inline bool TransportRequestToEvent(const uint8_t* message, uint32_t size, Mixer
     case MSG_REQUEST_PLAY:
       event->type = EVENT_REQUEST_PLAY;
       return true;
-    case MSG_REQUEST_REPOSITION:
+    case MSG_REQUEST_REPOSITION: {
       if (size < kRepositionMessageBytes) return false;
+      RepositionMessage m;
+      memcpy(&m, message, sizeof m);
       event->type = EVENT_REQUEST_REPOSITION;
-      event->first = ReadInt32(message + 4);
+      event->first = m.position;
       return true;
-    case MSG_REQUEST_LOOP:
+    }
+    case MSG_REQUEST_LOOP: {
       if (size < kLoopMessageBytes) return false;
+      LoopMessage m;
+      memcpy(&m, message, sizeof m);
       event->type = EVENT_REQUEST_LOOP;
-      event->first = ReadInt32(message + 4);
-      event->second = ReadInt32(message + 8);
-      event->loopOn = message[12];
+      event->first = m.start;
+      event->second = m.end;
+      event->loopOn = m.on != 0 ? 1 : 0;  // the whole int32, non-zero = on
       return true;
+    }
     default:
       return false;
   }

@@ -5,7 +5,8 @@
 //
 // Block layout, with G the allocation granularity and N the maximum frames:
 //   0 .. 1127        SharedBlockHeader (format words and the cycle record)
-//   1128, 1132, 1136 the cycle-number words (below)
+//   1128 .. 1143     the four cycle-number words 1128, 1132, 1136 and 1140
+//                    (the word table below is their one description)
 //   H                audio area: channel k's N float samples at H + k * N * 4
 // H = 1128 rounded up to a multiple of G; the block size is
 // H + channels * N * 4 rounded up to a multiple of G.
@@ -40,14 +41,15 @@ static_assert(offsetof(SharedBlockHeader, cycle.loopOn) == 1124, "SharedBlockHea
 namespace kx {
 
 constexpr uint32_t kHeaderBytes = 1128;
-constexpr uint32_t kHeaderWords = 282;
 constexpr uint32_t kCycleAreaOffset = 12;
 constexpr uint32_t kCycleAreaBytes = 1116;
 static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 
 // The link's cycle number, in the bytes between the header and H (which
-// belong to no header field). Aligned 32-bit words, read and written only
-// with interlocked operations through the whole-block view.
+// belong to no header field): the word table, for both roles and every peer
+// (block_owner.h speaks the protocol and points here). Aligned 32-bit words,
+// read and written only with interlocked operations through the whole-block
+// view.
 //  - 1128, device: number of the request it waits for; incremented and
 //    written after the cycle record and before each message 11 or 14.
 //  - 1132, driver: number of the request it answered. The driver takes the

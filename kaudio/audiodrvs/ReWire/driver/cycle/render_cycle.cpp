@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 #include "support/multimedia.h"
 #include "driver/cycle/pure/render_path.h"
 

@@ -2,7 +2,8 @@
 // the device role's requests, the format change and the end of the link.
 #include "driver/cycle/transport_thread.h"
 
-#include "driver/driver_link.h"
+#include "driver/cycle/block_map.h"
+#include "driver/cycle/panel_side.h"
 #include "interface/link_messages.h"
 #include "support/win32_handles.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "driver/driver_objects.h"
+#include "driver/cycle/driver_objects.h"
 
 namespace rwdrv {
 

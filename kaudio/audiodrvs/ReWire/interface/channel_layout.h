@@ -1,6 +1,9 @@
-// The device's shared settings (read once per process from the ReWire
-// registry key) and the channel layout they give: names, default channels
-// and stereo pairs as the mixer sees them.
+// The channel layout both roles read: the device's shared settings under the
+// ReWire registry key (ExtraChannels, ExtraMonoChannels, AllowStartUp), with
+// one reading rule and one set of limits, and the layout they give: channel
+// count, names, default channels and stereo pairs as the mixer sees them.
+// The device role reads them once per process, the driver role at each
+// loading of its settings.
 #pragma once
 #include <stdint.h>
 

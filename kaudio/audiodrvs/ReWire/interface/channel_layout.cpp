@@ -1,5 +1,5 @@
-// The device's settings and channel layout.
-#include "device/device_settings.h"
+// The shared settings and the channel layout they give.
+#include "interface/channel_layout.h"
 
 #include <windows.h>
 #include <stdio.h>

@@ -1,7 +1,12 @@
 // Objects of the host audio driver: the driver class, its one output device,
-// the device's ports and the enumerators over them. Each object starts with
+// the device's ports and the enumerators over them. The records stand beside
+// the per-cycle code that reads them; the control code (driver/) makes and
+// operates the objects through the declarations below. Each object starts with
 // its interface table; reference counts start at 0 and the creator's
-// QueryInterface takes the first reference.
+// QueryInterface takes the first reference. Every object lives in zero-filled
+// global memory and is constructed there (GlobalNew) and destroyed before
+// the memory is freed (GlobalDelete); what construction gives beyond zero
+// stands in the member initialisers.
 //
 // Lock order: the device's `lock` is the only lock; the transport thread holds
 // it while it answers a cycle, Halt and the stream stop take it. The state
@@ -11,15 +16,36 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "interface/block_owner.h"
+#include "interface/link_messages.h"
 #include "interface/driver_interfaces.h"
 #include "driver/object_list.h"
 #include "driver/cycle/pure/transport_info.h"
+#include "support/win32_handles.h"
 
 namespace rwdrv {
 
 constexpr int kNameChars = 260;
+
+// Priority of the transport thread until the settings give another.
+constexpr int32_t kDefaultPriority = 15;
+
+// Constructs a T in zero-filled global memory; null when there is none.
+template <class T, class... Args>
+T* GlobalNew(Args&&... args) {
+  void* memory = GlobalAlloc(GPTR, sizeof(T));
+  return memory ? new (memory) T(std::forward<Args>(args)...) : nullptr;
+}
+// Destroys an object of GlobalNew and frees its memory (null allowed).
+template <class T>
+void GlobalDelete(T* object) {
+  if (!object) return;
+  object->~T();
+  GlobalFree(object);
+}
 
 // Device state bits.
 constexpr LONG DEV_TRANSPORT_ENABLED = 0x1;
@@ -75,13 +101,13 @@ struct ReWireOutputDevice {
   TransportInfo current;
   TransportInfo previous;
   int64_t framesStreamed;
-  HANDLE transportThread;
+  kx::UniqueKernelHandle transportThread;
   DWORD threadId;
-  int32_t threadPriority;
+  int32_t threadPriority = kDefaultPriority;
   uint8_t* pipe0Buffer;
-  uint32_t pipe0Capacity;
+  uint32_t pipe0Capacity = uint32_t(kx::kPipeCapacity);
   uint8_t* pipe1Buffer;
-  uint32_t pipe1Capacity;
+  uint32_t pipe1Capacity = uint32_t(kx::kPipeCapacity);
   uint32_t lastAnswered;       // cycle number last answered
   bool formatPending;          // message 14 let go of the block: announce the format when the next is mapped
 
@@ -112,7 +138,7 @@ struct ReWirePort {
   uint32_t number;
   ReWireOutputDevice* device;  // no reference held
   volatile LONG state;
-  WaveFormat format;
+  WaveFormat format = {1, 2, 44100, 176400, 4, 16, 0};  // until Open gives the device's
   WaveFormat leftFormat;
   WaveFormat rightFormat;
   HGLOBAL renderMemory;        // movable global memory, Open to Close
@@ -149,8 +175,13 @@ ReWireOutputDevice* OutputDevice_FromInterface(IKxAudioDevice* device);
 void OutputDevice_Destroy(ReWireOutputDevice* device);
 HRESULT OutputDevice_CheckFormat(ReWireOutputDevice* device, const void* format);
 HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* device, int64_t* out);
-// Notifies the workstation (no callback: S_OK).
-HRESULT OutputDevice_Notify(ReWireOutputDevice* device, uint32_t code, uintptr_t arg4, uintptr_t arg5);
+// Notifies the workstation through the stream's callback (no callback: S_OK).
+// Beside the record, so that the control code and the transport thread both
+// reach the workstation without calling each other.
+inline HRESULT OutputDevice_Notify(ReWireOutputDevice* d, uint32_t code, uintptr_t arg4, uintptr_t arg5) {
+  if (!d->callback) return S_OK;
+  return d->callback(d, code, d->cookie, arg4, arg5);
+}
 
 // Ports (audio_port.cpp).
 ReWirePort* Port_Allocate(uint32_t number, ReWireOutputDevice* device);

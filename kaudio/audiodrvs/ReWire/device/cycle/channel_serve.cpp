@@ -1,4 +1,4 @@
-#include "device/channel_serve.h"
+#include "device/cycle/channel_serve.h"
 
 #include <string.h>
 
