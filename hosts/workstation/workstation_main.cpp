@@ -155,22 +155,34 @@ void WriteRenderTimes(const std::wstring& path) {
   fclose(f);
 }
 
+// The device's sample position (GetSamplePosition), -1 when it fails.
+int64_t SamplePosition() {
+  int64_t v = -1;
+  if (!g_ws.device || g_ws.device->vtbl->GetSamplePosition(g_ws.device, &v) != S_OK) return -1;
+  return v;
+}
+
 int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintptr_t buffer, uintptr_t frames,
                           uintptr_t room, uintptr_t infoAddress) {
   const uint32_t base = code & ~static_cast<uint32_t>(PORT_FIRST_IN_CYCLE);
   if (base == PORT_OPEN) return 1;
   if (base != PORT_RENDER) return 0;
   const int port = static_cast<int>(cookie);
+  const auto* info = reinterpret_cast<const TransportInfo*>(infoAddress);
   if (code & PORT_FIRST_IN_CYCLE) {
     if (g_ws.timing) RecordRenderTime();
+    // The cycle's two positions: the record's start and the device's count.
+    if (g_ws.logging)
+      Log("position %ld %lld %lld", g_ws.cycles, info ? info->samplePosition : 0LL, SamplePosition());
     while (g_ws.nextStall < g_ws.stalls.size() &&
            static_cast<uint32_t>(g_ws.cycles) >= g_ws.stalls[g_ws.nextStall].atCycle) {
-      Log("stall %lu", g_ws.stalls[g_ws.nextStall].ms);
-      Sleep(g_ws.stalls[g_ws.nextStall++].ms);
+      const DWORD ms = g_ws.stalls[g_ws.nextStall++].ms;
+      Sleep(ms);
+      // What a thread asking during the stall sees at its end.
+      Log("stall %lu %lld", ms, g_ws.logging ? SamplePosition() : 0LL);
     }
     if (g_ws.renderHiUs > 0) BusyRender();
   }
-  const auto* info = reinterpret_cast<const TransportInfo*>(infoAddress);
   int32_t n = static_cast<int32_t>(room);
   if (info && info->size != 0 && static_cast<int32_t>(frames) < n) n = static_cast<int32_t>(frames);
   const int64_t start = (info && info->size != 0) ? info->samplePosition : g_ws.nextFrame[port];

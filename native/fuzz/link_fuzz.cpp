@@ -98,10 +98,13 @@ void Cycle(FuzzedDataProvider& in, const kx::BlockLayout& layout, Driver* driver
   c.loopStart = h.cycle.loopStart;
   c.loopEnd = h.cycle.loopEnd;
   c.loopOn = h.cycle.loopOn;
+  c.lostRequests = in.ConsumeIntegral<uint32_t>();
   const uint32_t rate = uint32_t(h.sampleRate);
   const rwdrv::WaveFormat format = rwdrv::FloatFormat(rate, 2);
+  int64_t lostFrames = -1;
   rwdrv::UpdateTransportInfo(c, rate, format, in.ConsumeBool(), &driver->current, &driver->previous,
-                             &driver->linkFlags);
+                             &driver->linkFlags, &lostFrames);
+  KX_FUZZ_CHECK(lostFrames >= 0 && uint64_t(lostFrames) <= uint64_t(c.lostRequests) * c.frames);
 
   const uint32_t port = in.ConsumeIntegralInRange<uint32_t>(0, 127);
   std::unique_ptr<float[]> left, right;

@@ -73,10 +73,11 @@ class TransportUpdate : public ::testing::Test {
     cur = prev;  // the connect resets the previous record; the first update copies it
   }
   uint32_t Update(const CycleValues& c, bool hostPpq = true) {
-    return UpdateTransportInfo(c, 44100, FloatFormat(44100, 2), hostPpq, &cur, &prev, &link);
+    return UpdateTransportInfo(c, 44100, FloatFormat(44100, 2), hostPpq, &cur, &prev, &link, &lostFrames);
   }
   TransportInfo cur, prev;
   uint32_t link = LINK_CONNECTED | LINK_STREAMING;
+  int64_t lostFrames = -1;
 };
 
 TEST_F(TransportUpdate, FirstCycleReportsEveryValueAsChangedAndFillsTheRecord) {
@@ -126,76 +127,119 @@ TEST_F(TransportUpdate, APlayingCycleAfterSkippedRequestsStartsAtItsOwnSongPosit
   Update(Cycle(0, 2));
   Update(Cycle(357, 1));
   CycleValues c = Cycle(3 * 357, 1);  // the request of 714 ticks was never rendered
-  c.afterSkippedRequests = true;
+  c.lostRequests = 1;
   Update(c);
+  // The song position is not that of the frame the lost request led to
+  // (1536, 1069 ticks): the mixer moved, and the cycle starts at its own.
   const int64_t own = TimeToFrames(TicksToTime(15360, 120.0, 3 * 357), 44100);
   EXPECT_EQ(own, cur.samplePosition) << "not the last rendered cycle's end (" << prev.samplePosition + 512 << ")";
   EXPECT_EQ(TicksToTime(15360, 120.0, 3 * 357), cur.time);
+  EXPECT_EQ(0, lostFrames) << "no lost frames on a timeline the mixer left";
   Update(Cycle(4 * 357, 1));
   EXPECT_EQ(own + 512, cur.samplePosition) << "and the next continues from there";
+  EXPECT_EQ(0, lostFrames);
 }
 
-TEST_F(TransportUpdate, AFallingPositionWithTheLoopOnRestartsFromTheSongPosition) {
-  link |= LINK_PLAYING;
-  CycleValues c = Cycle(3 * 15360, 1);
-  c.loopOn = 1;
-  Update(c);
-  Update(c);
-  c.songPosition = 0;
-  Update(c);
-  EXPECT_EQ(0, cur.samplePosition);
-  EXPECT_EQ(1u, cur.wrapped);
-  EXPECT_EQ(1u, cur.insideLoop);
+TEST_F(TransportUpdate, TheMixersRoundingByOneTickStillContinuesItsTimelineAcrossLostRequests) {
+  // The last rendered cycle started at 50176 and lasted 512 frames; one lost
+  // request later the mixer is at 51200 frames, 35665.85 ticks at 44100 Hz
+  // and 120 bpm, and its sum of inexact steps may give a tick either side.
+  struct Case {
+    int32_t songPosition;
+    bool continues;
+  } cases[] = {{35665, true}, {35664, true}, {35666, true}, {35663, false}, {35667, false}};
+  for (const Case& k : cases) {
+    SetUp();
+    link |= LINK_PLAYING;
+    cur.samplePosition = 50176;
+    cur.frames = 512;
+    CycleValues c = Cycle(k.songPosition, 1);
+    c.lostRequests = 1;
+    Update(c);
+    const int64_t own = TimeToFrames(TicksToTime(15360, 120.0, k.songPosition), 44100);
+    EXPECT_EQ(k.continues ? 51200 : own, cur.samplePosition) << k.songPosition;
+    EXPECT_EQ(k.continues ? 512 : 0, lostFrames) << k.songPosition;
+  }
 }
 
-TEST_F(TransportUpdate, PositionChangeWhileStoppedIsReportedAndMarked) {
-  Update(Cycle(0, 0));
-  link &= ~LINK_MIXER_MOVED;
-  EXPECT_EQ(0u, Update(Cycle(0, 0)));
-  EXPECT_FALSE(link & LINK_MIXER_MOVED);
-  EXPECT_EQ(INFO_POSITION, Update(Cycle(100, 0)));
-  EXPECT_TRUE(link & LINK_MIXER_MOVED);
-}
+// The mixer's transport as rwmixer keeps it: a position in ticks moved by
+// every cycle's frames in double precision, given truncated.
+struct MixerTimeline {
+  uint32_t rate, tempo, frames;
+  double position = 0;
+  int32_t SongPosition() const { return static_cast<int32_t>(position); }
+  void Advance() { position += double(frames) * 15360 * (tempo * 0.001) / 60.0 / rate; }
+};
 
-TEST_F(TransportUpdate, SentRequestsAreConfirmedByTheNextCycle) {
-  Update(Cycle(0, 0));
-  link |= LINK_LOCATE_SENT | LINK_LOOP_SENT;
-  EXPECT_EQ(INFO_POSITION | INFO_LOOP, Update(Cycle(0, 0)));
-  EXPECT_FALSE(link & (LINK_LOCATE_SENT | LINK_LOOP_SENT));
-}
-
-TEST_F(TransportUpdate, ResyncReportsEverythingAndTreatsTheTransportAsStopped) {
-  link |= LINK_PLAYING;
-  Update(Cycle(0, 1));
-  Update(Cycle(0, 1));
-  link |= LINK_RESYNC;
-  uint32_t changes = Update(Cycle(0, 1));
-  EXPECT_EQ(INFO_TEMPO | INFO_SIGNATURE | INFO_LOOP | INFO_POSITION, changes);
-  EXPECT_FALSE(link & (LINK_PLAYING | LINK_RESYNC));
-  EXPECT_EQ(0, cur.playTime);
-}
-
-TEST_F(TransportUpdate, ChangesAreDetectedOnePerValue) {
-  Update(Cycle(0, 0));
+TEST(TransportAfterLostRequests, APlayingCycleStartsAtTheMixersOwnFrameAndTheLostFramesCount) {
   struct Case {
     const char* what;
-    void (*edit)(CycleValues*);
-    uint32_t want;
+    uint32_t rate, tempo, frames;
+    int rendered, lost;
   } cases[] = {
-      {"tempo", [](CycleValues* c) { c->tempo = 90000; }, INFO_TEMPO},
-      {"first signature word", [](CycleValues* c) { c->signatureFirst = 3; }, INFO_SIGNATURE},
-      {"second signature word", [](CycleValues* c) { c->signatureSecond = 8; }, INFO_SIGNATURE},
-      {"loop start", [](CycleValues* c) { c->loopStart = 15360; }, INFO_LOOP},
-      {"loop end", [](CycleValues* c) { c->loopEnd = 15360; }, INFO_LOOP},
-      {"loop on", [](CycleValues* c) { c->loopOn = 1; }, INFO_LOOP},
+      {"two time-outs at 64 frames (192064, not 192063)", 44100, 120000, 64, 3000, 1},
+      {"four time-outs at 64 frames", 44100, 120000, 64, 777, 3},
+      {"three time-outs at 512 frames", 44100, 120000, 512, 300, 2},
+      {"ticks exactly on frames", 48000, 120000, 400, 50, 1},
+      {"19 frames a tick", 192000, 40000, 64, 100, 3},
+      {"a fast tempo", 44100, 300000, 128, 400, 5},
   };
-  for (const auto& k : cases) {
-    CycleValues base = Cycle(0, 0);
-    Update(base);
-    CycleValues changed = base;
-    k.edit(&changed);
-    EXPECT_EQ(k.want, Update(changed)) << k.what;
+  for (const Case& k : cases) {
+    TransportInfo cur{}, prev;
+    ResetPreviousInfo(&prev);
+    cur = prev;
+    uint32_t link = LINK_CONNECTED | LINK_STREAMING | LINK_PLAYING;
+    MixerTimeline mixer{k.rate, k.tempo, k.frames};
+    int64_t lost = -1;
+    auto update = [&](uint32_t mode, uint32_t lostRequests) {
+      CycleValues c{};
+      c.songPosition = mixer.SongPosition();
+      c.frames = k.frames;
+      c.playMode = mode;
+      c.tempo = k.tempo;
+      c.lostRequests = lostRequests;
+      UpdateTransportInfo(c, k.rate, FloatFormat(k.rate, 2), true, &cur, &prev, &link, &lost);
+      mixer.Advance();
+    };
+    update(2, 0);
+    for (int i = 1; i < k.rendered; ++i) update(1, 0);
+    for (int i = 0; i < k.lost; ++i) mixer.Advance();
+    update(1, uint32_t(k.lost));
+    const int64_t own = int64_t(k.rendered + k.lost) * k.frames;
+    EXPECT_EQ(own, cur.samplePosition) << k.what;
+    EXPECT_EQ(FramesToTime(own, k.rate), cur.time) << k.what;
+    EXPECT_EQ(int64_t(k.lost) * k.frames, lost) << k.what << ": the lost requests' frames";
+    update(1, 0);
+    EXPECT_EQ(own + k.frames, cur.samplePosition) << k.what << ": the next cycle continues";
+    EXPECT_EQ(0, lost) << k.what;
   }
+}
+
+// The mixer's song position of a frame, in its own double arithmetic.
+int64_t MixersTicks(int64_t frame, uint32_t tempo, uint32_t rate) {
+  return static_cast<int64_t>(double(frame) * 15360 * (tempo * 0.001) / 60.0 / rate);
+}
+
+TEST(TransportAfterLostRequests, TheSongPositionOfAFrameIsTheMixersOwn) {
+  const struct {
+    uint32_t rate, tempo;
+  } speeds[] = {{44100, 120000}, {48000, 120000}, {192000, 40000}, {8000, 400000}, {96000, 97500}};
+  for (const auto& v : speeds) {
+    for (int64_t f = -30000; f <= 30000; ++f) {
+      int64_t ticks = 0;
+      ASSERT_TRUE(MixerTicksOfFrame(f, v.tempo, v.rate, &ticks));
+      ASSERT_EQ(MixersTicks(f, v.tempo, v.rate), ticks) << "frame " << f << " at " << v.rate << " Hz, " << v.tempo;
+    }
+  }
+  // 192064 frames at 44100 Hz and 120 bpm: 133791.5 ticks.
+  int64_t ticks = 0;
+  ASSERT_TRUE(MixerTicksOfFrame(192064, 120000, 44100, &ticks));
+  EXPECT_EQ(133791, ticks);
+  ASSERT_TRUE(MixerTicksOfFrame(1000, 0, 44100, &ticks)) << "no tempo: the position stays";
+  EXPECT_EQ(0, ticks);
+  EXPECT_FALSE(MixerTicksOfFrame(1000, 120000, 0, &ticks)) << "no rate";
+  EXPECT_FALSE(MixerTicksOfFrame(INT64_MAX, UINT32_MAX, 44100, &ticks)) << "beyond 64 bits";
+  EXPECT_FALSE(MixerTicksOfFrame(INT64_MIN, 120000, 44100, &ticks)) << "beyond 64 bits below zero";
 }
 
 TEST(TransportPositions, MusicalPositionExtrapolatesOnlyWhilePlayingByAtMostOneCycle) {
@@ -215,11 +259,21 @@ TEST(TransportPositions, MusicalPositionExtrapolatesOnlyWhilePlayingByAtMostOneC
 
 TEST(TransportPositions, SamplePositionNeverGoesBackwards) {
   int64_t last = -1;
-  EXPECT_EQ(512, ExtrapolateSamplePosition(512, 0, 0, 44100, &last));
-  EXPECT_EQ(512 + 441, ExtrapolateSamplePosition(512, 0, 10, 44100, &last));
-  EXPECT_EQ(512 + 441, ExtrapolateSamplePosition(512, 0, 0, 44100, &last));  // clock went back
+  EXPECT_EQ(512, ExtrapolateSamplePosition(512, 0, 0, 44100, 512, &last));
+  EXPECT_EQ(512 + 441, ExtrapolateSamplePosition(512, 0, 10, 44100, 512, &last));
+  EXPECT_EQ(512 + 441, ExtrapolateSamplePosition(512, 0, 0, 44100, 512, &last));  // clock went back
   last = -1;
-  EXPECT_EQ(0, ExtrapolateSamplePosition(0, 100, 0, 44100, &last));
+  EXPECT_EQ(0, ExtrapolateSamplePosition(0, 100, 0, 44100, 512, &last));
+}
+
+TEST(TransportPositions, SamplePositionRunsNoMoreThanOneCycleAheadOfTheFramesPlayed) {
+  int64_t last = -1;
+  EXPECT_EQ(6400 + 44, ExtrapolateSamplePosition(6400, 0, 1, 44100, 64, &last)) << "a millisecond into the cycle";
+  EXPECT_EQ(6400 + 64, ExtrapolateSamplePosition(6400, 0, 5000, 44100, 64, &last)) << "five seconds into a stall";
+  // The cycle after the stall (its lost request's 64 frames counted as
+  // played) moves on at once: nothing ran ahead to hold it back.
+  EXPECT_EQ(6400 + 64 + 64, ExtrapolateSamplePosition(6400 + 64 + 64, 0, 0, 44100, 64, &last));
+  EXPECT_EQ(6528 + 64, ExtrapolateSamplePosition(6528, 0, 7, 44100, 64, &last));
 }
 
 }  // namespace

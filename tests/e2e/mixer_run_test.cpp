@@ -4,7 +4,10 @@
 // runs here are free-running (as fast as the cycles are answered).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "device_double.h"
 #include "mixer_run.h"
@@ -13,6 +16,51 @@ namespace {
 
 using kxtest::MixerRun;
 using kxtest::RunMixer;
+
+// The workstation's two positions of a rendered cycle, as its log gives
+// them: the transport record's sample position (where the cycle's audio
+// starts) and the device's GetSamplePosition asked at the cycle's start.
+struct Positions {
+  long cycle;
+  long long record, device;
+};
+// A stall of the workstation: the GetSamplePosition asked at its end, and
+// the index of the stalled cycle's positions.
+struct Stall {
+  size_t at;
+  unsigned long ms;
+  long long device;
+};
+
+void ReadPositions(const std::wstring& log, std::vector<Positions>* positions, std::vector<Stall>* stalls) {
+  for (const std::string& line : e2e::ReadLines(log)) {
+    Positions p;
+    Stall s;
+    if (std::sscanf(line.c_str(), "position %ld %lld %lld", &p.cycle, &p.record, &p.device) == 3) {
+      positions->push_back(p);
+    } else if (std::sscanf(line.c_str(), "stall %lu %lld", &s.ms, &s.device) == 2 && !positions->empty()) {
+      s.at = positions->size() - 1;
+      stalls->push_back(s);
+    }
+  }
+}
+
+// The smallest difference of the two positions over `count` playing cycles
+// from index `from` on, each continuing the one before; a query can land a
+// millisecond into its cycle, and then runs ahead by what that millisecond
+// holds, so the smallest is the difference itself.
+::testing::AssertionResult Offset(const std::vector<Positions>& p, size_t from, size_t count, int64_t frames,
+                                  long long* offset) {
+  if (from + count > p.size()) return ::testing::AssertionFailure() << "too few cycles logged after " << from;
+  *offset = p[from].device - p[from].record;
+  for (size_t i = from; i < from + count; ++i) {
+    if (i > from && p[i].record != p[i - 1].record + frames)
+      return ::testing::AssertionFailure() << "cycle " << p[i].cycle << " at " << p[i].record
+                                           << " does not continue the one before at " << p[i - 1].record;
+    *offset = std::min(*offset, p[i].device - p[i].record);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
   struct Case {
@@ -58,6 +106,53 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
     const MixerRun r = RunMixer(c.args);
     EXPECT_EQ(0, r.exitCode) << c.what << "\n" << r.output;
     for (const char* line : c.summary) EXPECT_TRUE(r.Has(line)) << c.what << ": " << line << "\n" << r.output;
+  }
+}
+
+// The workstation stalls for two and then four of the device's time-outs
+// while the mixer plays. Its first cycle after each stall starts at the
+// mixer's own frame (the stalled cycle's start and the frames of every cycle
+// since, lost or not), the device's sample position moves with it, so the
+// two positions differ after the stall as they did before, and the sample
+// position asked at the end of the stall ran no more than one cycle ahead.
+TEST(MixerAndWorkstation, TheWorkstationsTwoPositionsStayTogetherAcrossStalls) {
+  struct Stalled {
+    unsigned long ms;
+    int64_t timeouts;
+  };
+  const Stalled stalled[] = {{4300, 2}, {8300, 4}};
+  constexpr size_t kWindow = 40;  // cycles compared on each side of a stall
+  for (const int64_t frames : {64, 512}) {
+    SCOPED_TRACE(frames);
+    e2e::ChannelLayoutValues layout(2, 2);
+    const std::wstring log = e2e::TempPath(L"tarn60_positions.log");
+    DeleteFileW(log.c_str());
+    const MixerRun r = RunMixer(L"-free -frames " + std::to_wstring(frames) +
+                                L" -cycles 600 -script play@5 -expect-timeouts 6 -workstation \"-timeout 90000 "
+                                L"-script stall:4300@150,stall:8300@350 -log \\\"" + log + L"\\\"\"");
+    ASSERT_EQ(0, r.exitCode) << r.output;
+    std::vector<Positions> positions;
+    std::vector<Stall> stalls;
+    ReadPositions(log, &positions, &stalls);
+    DeleteFileW(log.c_str());
+    ASSERT_EQ(2u, stalls.size()) << "stall lines in the workstation's log";
+    for (size_t i = 0; i < stalls.size(); ++i) {
+      const Stall& s = stalls[i];
+      SCOPED_TRACE(s.ms);
+      ASSERT_EQ(stalled[i].ms, s.ms);
+      ASSERT_GE(s.at, kWindow);
+      ASSERT_LT(s.at + 1, positions.size());
+      const Positions& last = positions[s.at];
+      const Positions& next = positions[s.at + 1];
+      EXPECT_EQ(last.record + stalled[i].timeouts * frames, next.record)
+          << "the first cycle after the stall (" << next.cycle << ") starts at the mixer's own frame";
+      EXPECT_GE(s.device, last.device) << "the sample position went backwards during the stall";
+      EXPECT_LE(s.device, last.device + frames) << "the sample position ran ahead during the stall";
+      long long before = 0, after = 0;
+      ASSERT_TRUE(Offset(positions, s.at + 1 - kWindow, kWindow, frames, &before));
+      ASSERT_TRUE(Offset(positions, s.at + 1, kWindow, frames, &after));
+      EXPECT_EQ(before, after) << "GetSamplePosition less the record's sample position, before and after";
+    }
   }
 }
 

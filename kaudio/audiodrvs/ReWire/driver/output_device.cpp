@@ -359,7 +359,7 @@ HRESULT OutputDevice_GetSamplePosition(ReWireOutputDevice* d, int64_t* out) {
   *out = 0;
   if (!HasBits(&d->state, DEV_RUNNING) || d->sampleOrigin == -1) return S_OK;
   const int64_t elapsed = static_cast<int64_t>(static_cast<DWORD>(kx::MultimediaMilliseconds() - d->cycleTime));
-  *out = ExtrapolateSamplePosition(d->framesPlayed, d->sampleOrigin, elapsed, d->sampleRate,
+  *out = ExtrapolateSamplePosition(d->framesPlayed, d->sampleOrigin, elapsed, d->sampleRate, d->current.frames,
                                    &d->lastSamplePosition);
   return S_OK;
 }

@@ -189,8 +189,9 @@ void Port_Destroy(ReWirePort* port);
 
 // One cycle of the transport thread (cycle/render_cycle.cpp): renders every port
 // into the block (or silence), under the device's lock.
-// `afterSkippedRequests`: requests before this one were never rendered.
-void RenderCycle(ReWireOutputDevice* device, bool afterSkippedRequests);
+// `lostRequests`: requests between the last rendered one and this one that
+// were never rendered.
+void RenderCycle(ReWireOutputDevice* device, uint32_t lostRequests);
 // Writes silence into every requested channel buffer of the block.
 void SilenceRequestedChannels(ReWireOutputDevice* device);
 

@@ -100,7 +100,7 @@ void SilenceRequestedChannels(ReWireOutputDevice* d) {
   for (uint32_t k = 0; k < d->block.channelCount(); ++k) Silence(RequestedChannel(d, k), frames);
 }
 
-void RenderCycle(ReWireOutputDevice* d, bool afterSkippedRequests) {
+void RenderCycle(ReWireOutputDevice* d, uint32_t lostRequests) {
   if (!d->block.mapped()) return;
   const int32_t portCount = ObjectList_Count(d->outputPorts);
   if (!d->callback || portCount == 0) {
@@ -120,13 +120,18 @@ void RenderCycle(ReWireOutputDevice* d, bool afterSkippedRequests) {
   c.loopStart = h->cycle.loopStart;
   c.loopEnd = h->cycle.loopEnd;
   c.loopOn = h->cycle.loopOn;
-  c.afterSkippedRequests = afterSkippedRequests;
+  c.lostRequests = lostRequests;
 
   const uint32_t before = static_cast<uint32_t>(d->linkFlags);
   uint32_t after = before;
+  int64_t lostFrames = 0;
   const uint32_t changes = UpdateTransportInfo(c, d->sampleRate, d->stereoFormat,
                                                HasBits(&d->state, DEV_HOST_PPQ), &d->current,
-                                               &d->previous, &after);
+                                               &d->previous, &after, &lostFrames);
+  // The lost requests' frames were played too, as far as the record counts
+  // them: the sample position keeps its distance to the record's, and does
+  // so already while this cycle renders.
+  d->framesPlayed += lostFrames;
   Publish(d, before, after);
   if (changes && HasBits(&d->state, DEV_RUNNING))
     OutputDevice_Notify(d, NOTIFY_INFO_CHANGED, changes, reinterpret_cast<uintptr_t>(&d->current));

@@ -107,7 +107,7 @@ void ReadCyclePipe(ReWireOutputDevice* d) {
   if (!render || !BlockForCycle(d, &number)) return;
   // A drain that found several requests renders only the newest: the
   // requests between the last answered one and this were never rendered.
-  RenderCycle(d, number - d->lastAnswered > 1);
+  RenderCycle(d, number - d->lastAnswered - 1);
   Answer(d, number, kx::ANSWER_AUDIO);
 }
 

@@ -25,6 +25,20 @@ constexpr int64_t kHeldLimit = int64_t(1) << 61;
 
 int64_t Clamped(int64_t v) { return v > kHeldLimit ? kHeldLimit : v < -kHeldLimit ? -kHeldLimit : v; }
 int64_t Held(double v) { return Clamped(kx::TruncToInt64(v)); }
+
+// The mixer's ticks a frame as a fraction: 15360 x (tempo / 1000) / 60 /
+// rate = (32 x tempo) / (125 x rate).
+uint64_t TicksNumerator(uint32_t tempo) { return 32u * uint64_t(tempo); }
+uint64_t TicksDenominator(uint32_t rate) { return 125u * uint64_t(rate); }
+
+uint64_t Magnitude(int64_t v) { return v < 0 ? 0u - uint64_t(v) : uint64_t(v); }
+
+// The frame a playing cycle reaches across `c.lostRequests` lost requests
+// of its own length from `continued`, where the last rendered cycle ended.
+int64_t AcrossLostRequests(const CycleValues& c, int64_t continued) {
+  const uint64_t lost = uint64_t(c.lostRequests) * c.frames;  // both 32 bits: no overflow
+  return Clamped(continued + (lost > uint64_t(kHeldLimit) ? kHeldLimit : int64_t(lost)));
+}
 }  // namespace
 
 WaveFormat FloatFormat(uint32_t rate, uint16_t channels) {
@@ -84,6 +98,25 @@ int32_t LinkTicks(int64_t mixerTicks) {
   return static_cast<int32_t>(mixerTicks);
 }
 
+bool MixerTicksOfFrame(int64_t frame, uint32_t tempo, uint32_t rate, int64_t* ticks) {
+  const uint64_t num = TicksNumerator(tempo), den = TicksDenominator(rate);
+  const uint64_t m = Magnitude(frame);
+  if (den == 0 || (num != 0 && m > UINT64_MAX / num)) return false;
+  const int64_t t = int64_t(m * num / den);  // below 2^57: den >= 125
+  *ticks = frame < 0 ? -t : t;
+  return true;
+}
+
+namespace {
+// Whether the cycle's song position is that of `frame`, to within the one
+// tick either side that the mixer's own sum of inexact steps may give.
+bool AtSongPosition(const CycleValues& c, uint32_t rate, int64_t frame) {
+  int64_t ticks = 0;
+  const int64_t song = c.songPosition;
+  return MixerTicksOfFrame(frame, c.tempo, rate, &ticks) && ticks >= song - 1 && ticks <= song + 1;
+}
+}  // namespace
+
 void ResetPreviousInfo(TransportInfo* previous) {
   std::memset(previous, 0, sizeof(*previous));
   previous->size = kTransportInfoSize;
@@ -97,7 +130,8 @@ void ResetPreviousInfo(TransportInfo* previous) {
 
 uint32_t UpdateTransportInfo(const CycleValues& c, uint32_t rate, const WaveFormat& format,
                              bool hostPpq, TransportInfo* cur, TransportInfo* prev,
-                             uint32_t* linkFlags) {
+                             uint32_t* linkFlags, int64_t* lostFrames) {
+  *lostFrames = 0;
   uint32_t link = *linkFlags;
   *prev = *cur;
   cur->size = kTransportInfoSize;
@@ -122,12 +156,20 @@ uint32_t UpdateTransportInfo(const CycleValues& c, uint32_t rate, const WaveForm
   switch (c.playMode) {
     case 1:
       if (playing) {
-        if (c.afterSkippedRequests || (prev->loopOn != 0 && cur->position < prev->position)) {
+        // Where the previous cycle ended: its start plus its own length
+        // (cycle lengths may differ from cycle to cycle).
+        const int64_t continued = Clamped(prev->samplePosition + prev->frames);
+        const int64_t across = c.lostRequests != 0 ? AcrossLostRequests(c, continued) : continued;
+        if (c.lostRequests != 0 && AtSongPosition(c, rate, across)) {
+          // The mixer played on through the lost requests: the cycle starts
+          // at its exact frame, and their frames count as played.
+          cur->samplePosition = across;
+          cur->time = FramesToTime(across, rate);
+          *lostFrames = across - continued;
+        } else if (c.lostRequests != 0 || (prev->loopOn != 0 && cur->position < prev->position)) {
           cur->samplePosition = TimeToFrames(cur->time, rate);
         } else {
-          // The cycle starts where the previous one ended: its start plus its
-          // own length (cycle lengths may differ from cycle to cycle).
-          cur->samplePosition = Clamped(prev->samplePosition + prev->frames);
+          cur->samplePosition = continued;
           cur->time = FramesToTime(cur->samplePosition, rate);
         }
         break;
@@ -192,8 +234,10 @@ int64_t ExtrapolateMusicalPosition(const TransportInfo& cur, bool playing, int64
 }
 
 int64_t ExtrapolateSamplePosition(int64_t framesPlayed, int64_t origin, int64_t elapsedMs,
-                                  uint32_t rate, int64_t* lastReported) {
-  int64_t v = framesPlayed - origin + TimeToFrames(elapsedMs * 10000, rate);
+                                  uint32_t rate, int32_t cycleFrames, int64_t* lastReported) {
+  int64_t ahead = TimeToFrames(elapsedMs * 10000, rate);
+  if (ahead > cycleFrames) ahead = cycleFrames > 0 ? cycleFrames : 0;
+  int64_t v = framesPlayed - origin + ahead;
   if (v < 0) {
     v = 0;
   } else if (v < *lastReported) {

@@ -131,24 +131,38 @@ struct CycleValues {
   int32_t loopStart;        // mixer ticks
   int32_t loopEnd;
   uint32_t loopOn;
-  // Requests came and went unrendered since the last rendered cycle (the
-  // device gave up waiting for them): a playing cycle cannot continue where
-  // the last rendered one ended and starts at its own song position.
-  bool afterSkippedRequests;
+  // Requests that came and went unrendered since the last rendered cycle
+  // (the device gave up waiting for them). A playing cycle after them starts
+  // where the last rendered cycle ended plus their frames (each as long as
+  // this cycle) when its song position is that frame's, to within the one
+  // tick the mixer's own rounding may take; otherwise (the mixer jumped,
+  // wrapped or changed tempo or format meanwhile) at its own song position
+  // converted to frames, as a jump does.
+  uint32_t lostRequests;
 };
 
 // The previous record as the connect resets it: every value of the first
 // cycle then counts as changed.
 void ResetPreviousInfo(TransportInfo* previous);
 
+// The mixer's song position of `frame`, exactly as the mixer counts it (in
+// integers, no rounded time in between): at `tempo` thousandths of a beat
+// per minute and `rate` Hz it moves 32 x tempo / (125 x rate) of its ticks
+// a frame, and gives its position truncated toward zero. False when there
+// is none (no rate) or the product is beyond 64 bits.
+bool MixerTicksOfFrame(int64_t frame, uint32_t tempo, uint32_t rate, int64_t* ticks);
+
 // One cycle's update. `current` and `previous` are the device's two records
 // (previous := current first); `linkFlags` is read and changed in place (the
 // caller publishes it); `hostPpq` selects 24576 ticks per quarter. Returns the
 // change flags; the caller notifies them when the device runs.
+// `*lostFrames` := the frames of lost requests that the record's timeline
+// moved across (0 unless a playing cycle continued it across them): the
+// frames the device counts as played move across them too.
 uint32_t UpdateTransportInfo(const CycleValues& cycle, uint32_t rate,
                              const WaveFormat& format, bool hostPpq,
                              TransportInfo* current, TransportInfo* previous,
-                             uint32_t* linkFlags);
+                             uint32_t* linkFlags, int64_t* lostFrames);
 
 // Musical position between cycles: the record's position extrapolated by the
 // time since the cycle began, in the record's own ticks per quarter, only
@@ -156,10 +170,13 @@ uint32_t UpdateTransportInfo(const CycleValues& cycle, uint32_t rate,
 int64_t ExtrapolateMusicalPosition(const TransportInfo& current, bool playing,
                                    int64_t elapsedMs);
 
-// Sample position between cycles (never backwards except after Run).
+// Sample position between cycles (never backwards except after Run): the
+// frames played since `origin` and those of the time since the cycle began,
+// but never more than `cycleFrames` (the cycle's own) past the frames
+// played: a cycle that does not come (a stall) does not move it further.
 // `origin` is -1 until the first cycle after Run; `lastReported` is updated.
 int64_t ExtrapolateSamplePosition(int64_t framesPlayed, int64_t origin,
                                   int64_t elapsedMs, uint32_t rate,
-                                  int64_t* lastReported);
+                                  int32_t cycleFrames, int64_t* lastReported);
 
 }  // namespace rwdrv
