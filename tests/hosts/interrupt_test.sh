@@ -1,0 +1,80 @@
+#!/bin/sh
+# The console's interrupt (Ctrl-C; under Wine a SIGINT to the process) stops
+# the hosts cleanly. Each case starts rwmixer (which starts tarn60) as a job
+# of its own, waits until its status line shows it running cycles, sends
+# SIGINT and checks what is left:
+#   group        to the whole job, as Ctrl-C in a terminal: the mixer exits 130
+#                with the summary so far and a complete WAV file; the
+#                workstation shuts down on its own interrupt
+#   mixer        to the mixer only: it exits 130 and asks the workstation to quit
+#   workstation  to the workstation only: it shuts down cleanly; the mixer
+#                goes on and fails its run (the audio stopped)
+#   interrupt_test.sh <wine> <out folder> <scratch folder>
+set -u
+wine="$1"; out="$2"; scratch="$3"
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$scratch"
+module=$(winepath -w "$out/Audio Hardware Drivers/TarnReWire.dll")
+failures=0
+fail() { echo "interrupt_test: $case: $*" >&2; failures=$((failures + 1)); }
+
+# Waits (up to 120 s) until `file` holds a line matching `pattern`.
+wait_for() {
+  i=0
+  while ! grep -q "$2" "$1" 2>/dev/null; do
+    i=$((i + 1))
+    [ "$i" -le 1200 ] || return 1
+    sleep 0.1
+  done
+}
+
+for case in group mixer workstation; do
+  wav="$scratch/interrupt-$case.wav"
+  log="$scratch/interrupt-$case.tarn60.log"
+  output="$scratch/interrupt-$case.txt"
+  rm -f "$wav" "$log" "$output"
+  seconds=60  # cut short by the interrupt, but for the last case's mixer
+  [ "$case" = workstation ] && seconds=8
+  # A process group of its own (setsid keeps the process: it is no group
+  # leader), as a shell's job would be.
+  setsid "$wine" "$out/rwmixer.exe" -path "$module" -seconds "$seconds" -progress -script play@5 -wav "$(winepath -w "$wav")" \
+    -workstation "-timeout 120000 -log $(winepath -w "$log")" > "$output" 2>&1 &
+  job=$!
+  if ! wait_for "$output" "^rwmixer: .* cycles [1-9]"; then
+    fail "the mixer never showed a status line"; cat "$output"; /bin/kill -s KILL -- -"$job" 2>/dev/null; wait "$job"; continue
+  fi
+  case "$case" in
+    group) /bin/kill -s INT -- -"$job" ;;
+    mixer) /bin/kill -s INT "$job" ;;
+    workstation)
+      workstation=$(ps -o pid=,args= -g "$job" | awk '/tarn60\.exe/ { print $1; exit }')
+      [ -n "$workstation" ] || fail "no tarn60.exe in the job"
+      /bin/kill -s INT "$workstation" ;;
+  esac
+  wait "$job"
+  rc=$?
+  case "$case" in
+    group|mixer)
+      [ "$rc" = 130 ] || fail "the mixer exited $rc, not 130"
+      grep -q "^rwmixer summary" "$output" || fail "no summary"
+      grep -q "result            interrupted after [0-9]* cycles" "$output" || fail "the summary does not say interrupted"
+      grep -q "time-outs         0" "$output" || fail "time-outs in an interrupted run"
+      sh "$here/wav_header_check.sh" "$wav" 2 44100 || fail "the WAV file is not complete"
+      cycles=$(sed -n 's/^  cycles  *\([0-9]*\) .*/\1/p' "$output")
+      frames=$(( ($(wc -c < "$wav") - 58) / 8 ))
+      [ "$frames" = $((cycles * 512)) ] || fail "the WAV holds $frames frames, the summary $cycles cycles of 512"
+      ;;
+    workstation)
+      [ "$rc" != 0 ] && [ "$rc" != 130 ] || fail "the mixer exited $rc after losing its workstation"
+      ;;
+  esac
+  # The workstation's log: an interrupt of its own, or the mixer's quit.
+  case "$case" in
+    group|workstation) grep -q "^interrupted cycles=" "$log" || fail "the workstation's log shows no interrupt" ;;
+    mixer) grep -q "^notify quit" "$log" && ! grep -q "^interrupted" "$log" || fail "the workstation did not quit on request" ;;
+  esac
+  grep -q "^quit cycles=[0-9]* saved=0" "$log" || fail "the workstation did not shut down cleanly"
+  [ "$failures" = 0 ] || { echo "--- output of $case"; cat "$output"; echo "--- log of $case"; tail -5 "$log"; }
+done
+[ "$failures" = 0 ] && echo "interrupt_test: every case stopped cleanly"
+[ "$failures" = 0 ]
