@@ -9,6 +9,7 @@
 #   mixer        to the mixer only: it exits 130 and asks the workstation to quit
 #   workstation  to the workstation only: it shuts down cleanly; the mixer
 #                goes on and fails its run (the audio stopped)
+#   own          to a workstation started here: it exits 130
 #   interrupt_test.sh <wine> <out folder> <scratch folder>
 set -u
 wine="$1"; out="$2"; scratch="$3"
@@ -76,5 +77,44 @@ for case in group mixer workstation; do
   grep -q "^quit cycles=[0-9]* saved=0" "$log" || fail "the workstation did not shut down cleanly"
   [ "$failures" = 0 ] || { echo "--- output of $case"; cat "$output"; echo "--- log of $case"; tail -5 "$log"; }
 done
+# own workstation: tarn60 started here (the device starts none: AllowStartUp
+# 0 for the run, the value before it restored), interrupted while it
+# renders: it shuts down cleanly and exits 130; then the mixer.
+case=own
+key='HKLM\SOFTWARE\Propellerhead Software\ReWire\Tarn Pro 6.0'
+reg() { "$wine" reg "$@" > "$scratch/reg.txt" 2>&1; }
+had_key=0; had_value=""
+reg query "$key" && had_key=1
+reg query "$key" /v AllowStartUp && had_value=$(tr -d '\r' < "$scratch/reg.txt" | awk '/AllowStartUp/ { print $3 }')
+restore() {
+  if [ "$had_key" = 0 ]; then reg delete "$key" /f
+  elif [ -n "$had_value" ]; then reg add "$key" /v AllowStartUp /t REG_DWORD /d "$((had_value))" /f
+  else reg delete "$key" /v AllowStartUp /f; fi
+}
+trap restore EXIT
+reg add "$key" /v AllowStartUp /t REG_DWORD /d 0 /f || fail "cannot set AllowStartUp"
+output="$scratch/interrupt-own.txt"; log="$scratch/interrupt-own.tarn60.log"; own="$scratch/interrupt-own.tarn60.txt"
+rm -f "$output" "$log" "$own"
+setsid "$wine" "$out/rwmixer.exe" -path "$module" -seconds 60 -progress -script play@5 > "$output" 2>&1 &
+job=$!
+"$wine" "$out/tarn60.exe" -REWIREDEVICE -timeout 120000 -log "$(winepath -w "$log")" > "$own" 2>&1 &
+workstation=$!
+if wait_for "$output" "^rwmixer: .* cycles [1-9]"; then
+  /bin/kill -s INT "$workstation"
+  wait "$workstation"
+  rc=$?
+  [ "$rc" = 130 ] || fail "the workstation exited $rc, not 130"
+  grep -q "^tarn60: interrupted after [0-9]* cycles; shut down cleanly" "$own" || fail "the workstation did not say it was interrupted"
+  grep -q "^quit cycles=[0-9]* saved=0" "$log" || fail "the workstation did not shut down cleanly"
+else
+  fail "the mixer never showed a status line"
+  /bin/kill -s KILL "$workstation" 2>/dev/null; wait "$workstation"
+fi
+/bin/kill -s INT -- -"$job"
+wait "$job"
+rc=$?
+[ "$rc" = 130 ] || fail "the mixer exited $rc, not 130"
+[ "$failures" = 0 ] || { echo "--- output of own"; cat "$output" "$own"; }
+
 [ "$failures" = 0 ] && echo "interrupt_test: every case stopped cleanly"
 [ "$failures" = 0 ]
