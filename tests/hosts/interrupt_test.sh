@@ -59,7 +59,9 @@ for case in group mixer workstation; do
       [ "$rc" = 130 ] || fail "the mixer exited $rc, not 130"
       grep -q "^rwmixer summary" "$output" || fail "no summary"
       grep -q "result            interrupted after [0-9]* cycles" "$output" || fail "the summary does not say interrupted"
-      grep -q "time-outs         0" "$output" || fail "time-outs in an interrupted run"
+      # (With both interrupted, the workstation may stop first, while a cycle
+      # of the mixer's is in flight.)
+      [ "$case" = group ] || grep -q "time-outs         0" "$output" || fail "time-outs in an interrupted run"
       sh "$here/wav_header_check.sh" "$wav" 2 44100 || fail "the WAV file is not complete"
       cycles=$(sed -n 's/^  cycles  *\([0-9]*\) .*/\1/p' "$output")
       frames=$(( ($(wc -c < "$wav") - 58) / 8 ))
@@ -69,9 +71,12 @@ for case in group mixer workstation; do
       [ "$rc" != 0 ] && [ "$rc" != 130 ] || fail "the mixer exited $rc after losing its workstation"
       ;;
   esac
-  # The workstation's log: an interrupt of its own, or the mixer's quit.
+  # The workstation's log: an interrupt of its own, or the mixer's quit; on
+  # an interrupt of both, whichever reached it first (either way it lived
+  # to shut down cleanly and write its log).
   case "$case" in
-    group|workstation) grep -q "^interrupted cycles=" "$log" || fail "the workstation's log shows no interrupt" ;;
+    group) grep -q "^interrupted cycles=\|^notify quit" "$log" || fail "the workstation's log shows neither interrupt nor quit" ;;
+    workstation) grep -q "^interrupted cycles=" "$log" || fail "the workstation's log shows no interrupt" ;;
     mixer) grep -q "^notify quit" "$log" && ! grep -q "^interrupted" "$log" || fail "the workstation did not quit on request" ;;
   esac
   grep -q "^quit cycles=[0-9]* saved=0" "$log" || fail "the workstation did not shut down cleanly"
