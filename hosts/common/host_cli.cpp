@@ -10,6 +10,23 @@ bool IsHelpOption(const std::wstring& arg) {
          arg == L"/?";
 }
 
+bool IsVersionOption(const std::wstring& arg) {
+  return _wcsicmp(arg.c_str(), L"-version") == 0 || _wcsicmp(arg.c_str(), L"--version") == 0;
+}
+
+std::wstring ConflictingOption(const std::wstring& option, const std::wstring* seen, size_t seenCount,
+                               const wchar_t* const (*exclusive)[2], size_t exclusiveCount) {
+  for (size_t i = 0; i < seenCount; ++i) {
+    if (seen[i] == option) return L"option " + option + L" is given twice";
+    for (size_t p = 0; p < exclusiveCount; ++p) {
+      const std::wstring a = exclusive[p][0], b = exclusive[p][1];
+      if ((seen[i] == a && option == b) || (seen[i] == b && option == a))
+        return L"options " + seen[i] + L" and " + option + L" exclude each other";
+    }
+  }
+  return L"";
+}
+
 void PrintHelp(const HostUsage& usage, const wchar_t* exitStatuses) {
   wprintf(L"usage: %ls %ls\n\noptions:\n%ls\nexit status:\n%ls", usage.program, usage.synopsis, usage.options,
           exitStatuses);
@@ -21,7 +38,7 @@ void PrintUsageError(const HostUsage& usage, const std::wstring& problem) {
            usage.program, usage.synopsis, usage.program);
 }
 
-std::wstring SystemErrorText(DWORD code) {
+std::wstring SystemErrorText(DWORD code, const std::wstring& subject) {
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -36,6 +53,10 @@ std::wstring SystemErrorText(DWORD code) {
     }
   }
   if (text) LocalFree(text);
+  // The text is taken without its inserts (the caller has no argument list
+  // for them); the one a system text names is the subject.
+  const std::wstring name = subject.empty() ? L"it" : subject;
+  for (size_t at = 0; (at = out.find(L"%1", at)) != std::wstring::npos; at += name.size()) out.replace(at, 2, name);
   while (!out.empty() && (out.back() == L' ' || out.back() == L'.')) out.pop_back();
   return out;
 }

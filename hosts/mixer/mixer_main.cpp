@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "console_interrupt.h"
 #include "host_cli.h"
 #include "interface/link_messages.h"
 #include "interface/block_owner.h"
@@ -27,6 +28,7 @@
 #include "mixer_options.h"
 #include "pattern_check.h"
 #include "process_figures.h"
+#include "progress_line.h"
 #include "rewire_code_text.h"
 #include "rewire_api.h"
 #include "step_script.h"
@@ -120,11 +122,14 @@ std::string EventText(const MixerEvent& e, int64_t cycle) {
 
 // "<what>: <the ReWire code in words> (ReWire code N)", and the system's
 // reason when there is one (the error of the failed load).
-void ReportReWireFailure(const std::wstring& what, int32_t code, DWORD systemError) {
-  std::wstring reason = mixer::ReWireCodeText(code);
+// `reason`: the code's words (null: ReWireCodeText); `subject`: the file the
+// system's reason is about.
+void ReportReWireFailure(const std::wstring& what, int32_t code, DWORD systemError, const wchar_t* codeText = nullptr,
+                         const std::wstring& subject = L"") {
+  std::wstring reason = codeText ? codeText : mixer::ReWireCodeText(code);
   std::wstring codes = L"ReWire code " + std::to_wstring(code);
   if (systemError != 0) {
-    const std::wstring system = hosts::SystemErrorText(systemError);
+    const std::wstring system = hosts::SystemErrorText(systemError, subject);
     if (!system.empty()) reason += L"; " + system;
     codes += L", " + hosts::SystemErrorCode(systemError);
   }
@@ -152,6 +157,8 @@ class Mixer {
   Summary summary_;
   bool started_ = false;  // a cycle carried the workstation's audio
   LARGE_INTEGER frequency_{};
+  int64_t lastCycleEnd_ = 0;  // performance counter at the end of the last hand-off
+  mixer::ProgressLine progress_;
 };
 
 void Mixer::ApplyStep(const hosts::Step& s) {
@@ -209,6 +216,10 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
   QueryPerformanceCounter(&t0);
   dev_.driveAudio(&in, &out);
   QueryPerformanceCounter(&t1);
+  lastCycleEnd_ = t1.QuadPart;
+  // A cycle during which the console's interrupt came is not part of the run:
+  // the workstation may be shutting down on the same interrupt.
+  if (checked && hosts::Interrupted()) checked = false;
 
   int served = 0;
   for (int k = 0; k < channels_; ++k) served += TestBit(out.servedBits, k) ? 1 : 0;
@@ -290,7 +301,13 @@ int Mixer::Run() {
   if (!o_.handoff.empty()) SetEnvironmentVariableW(kx::kHandoffModeVariable, o_.handoff.c_str());
   const int32_t loaded = RWXLoadDeviceImp(path.c_str(), &dev_);
   if (loaded != RW_OK) {
-    ReportReWireFailure(L"cannot load the device module " + path, loaded, GetLastError());
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const mixer::LoadTarget target = attributes == INVALID_FILE_ATTRIBUTES ? mixer::LoadTarget::kMissing
+                                     : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? mixer::LoadTarget::kFolder
+                                                                                : mixer::LoadTarget::kFile;
+    ReportReWireFailure(L"cannot load the device module " + path, loaded, error,
+                        mixer::DeviceLoadFailureText(loaded, target), path);
     return mixer::kExitDevice;
   }
   rate_ = o_.rate;
@@ -319,10 +336,15 @@ int Mixer::Run() {
     std::fflush(stdout);
   }
   buffers_.Make(channels_, frames_);
+  // A WAV file that cannot be written fails the run before it starts.
   if (!o_.wav.empty() && !wav_.Open(o_.wav, rate_, 2)) {
     const DWORD error = GetLastError();
-    hosts::ReportFailure(L"rwmixer", L"cannot write " + o_.wav, hosts::SystemErrorText(error),
+    hosts::ReportFailure(L"rwmixer", L"cannot write " + o_.wav, hosts::SystemErrorText(error, o_.wav),
                          hosts::SystemErrorCode(error));
+    dev_.closeDevice();
+    RWXUnloadDeviceImp(&dev_);
+    RWXMixerStopImp();
+    return mixer::kExitMismatch;
   }
 
   if (!o_.workstation.empty()) SetEnvironmentVariableW(L"TARN60_OPTIONS", o_.workstation.c_str());
@@ -335,14 +357,14 @@ int Mixer::Run() {
   // device answers them with silence).
   const DWORD waitStart = GetTickCount();
   bool streaming = false;
-  while (!streaming && GetTickCount() - waitStart < o_.waitMs) {
+  while (!streaming && !hosts::Interrupted() && GetTickCount() - waitStart < o_.waitMs) {
     streaming = Cycle(false, false);
     if (!streaming) Sleep(static_cast<DWORD>(period * 1000));
   }
-  if (!streaming) {
+  if (!streaming && !hosts::Interrupted()) {
     fwprintf(stderr, L"rwmixer: the workstation did not stream within %lu ms\n", o_.waitMs);
     result = mixer::kExitWorkstation;
-  } else {
+  } else if (streaming) {
     const int64_t cycles = o_.cycles >= 0 ? o_.cycles : static_cast<int64_t>(o_.seconds / period);
     size_t next = 0;
     // Nothing grows during the run: the figures' room is taken and touched now.
@@ -359,7 +381,11 @@ int Mixer::Run() {
     GetSystemTimeAsFileTime(&startTime);
     const int64_t start100ns = (static_cast<int64_t>(startTime.dwHighDateTime) << 32) | startTime.dwLowDateTime;
     if (o_.traceMarks) TraceMark("kx-bench: begin");
-    for (int64_t k = 0; k < cycles; ++k) {
+    LARGE_INTEGER runStart;
+    QueryPerformanceCounter(&runStart);
+    progress_.Start(o_.progress, frequency_.QuadPart, runStart.QuadPart);
+    // The console's interrupt ends the run at a cycle boundary.
+    for (int64_t k = 0; k < cycles && !hosts::Interrupted(); ++k) {
       while (next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
       if (timer) {
         const int64_t due = start100ns + static_cast<int64_t>(k * period * 1e7);
@@ -372,7 +398,10 @@ int Mixer::Run() {
         if (now100ns > due + static_cast<int64_t>(period * 1e7)) ++summary_.lateStarts;
       }
       Cycle(true, false, o_.idleEvery > 0 && k % o_.idleEvery == 0);
+      if (progress_.Due(lastCycleEnd_))
+        progress_.Show(lastCycleEnd_, summary_.cycles, summary_.late, summary_.timeouts);
     }
+    progress_.Finish();
     if (o_.traceMarks) TraceMark("kx-bench: end");
     if (timer) CloseHandle(timer);
     summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
@@ -431,9 +460,15 @@ int Mixer::Run() {
   printf("  transport events  %zu\n", s.events.size());
   for (const auto& e : s.events) printf("    %s\n", e.c_str());
   if (!o_.wav.empty()) printf("  wav               %ls%s\n", o_.wav.c_str(), wavOk ? "" : " (write failed)");
+  const bool interrupted = hosts::Interrupted();
   if (result == 0 && (s.mismatched || s.timeouts != o_.expectedTimeouts || s.dropouts || s.unservedSilent || !wavOk ||
                       s.samplesChecked == 0))
     result = mixer::kExitMismatch;
+  // A run cut short is no verified run, whatever its cycles so far showed.
+  if (interrupted) {
+    printf("  result            interrupted after %lld cycles\n", static_cast<long long>(s.cycles));
+    return hosts::kExitInterrupted;
+  }
   printf("  result            %s\n", result == 0 ? "every sample verified" : "FAILED");
   return result;
 }
@@ -447,6 +482,7 @@ int wmain(int argc, wchar_t** argv) {
     case mixer::Parsed::kBad: return mixer::kExitBadArguments;
     case mixer::Parsed::kRun: break;
   }
+  hosts::CatchInterrupt();
   Mixer m(o);
   return m.Run();
 }

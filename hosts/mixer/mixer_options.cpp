@@ -1,6 +1,7 @@
 #include "mixer_options.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "interface/block_owner.h"
 
@@ -12,7 +13,7 @@ const hosts::HostUsage kUsage = {
     L"rwmixer",
     L"[-path <module>] [-rate <Hz>] [-frames <N>] [-seconds <s> | -cycles <n>] [-free] [-wav <path>] "
     L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-expect-timeouts <n>] [-trace-marks]\n"
-    L"       [-handoff event|spin|spin:<us>] [-handoff-times <path>]",
+    L"       [-handoff event|spin|spin:<us>] [-handoff-times <path>] [-progress] [-version]",
     L"  -path <module>      the device module (default: its \"Device Path\")\n"
     L"  -rate <Hz>          sample rate (44100)\n"
     L"  -frames <N>         frames per cycle, 1 to 8192 (512)\n"
@@ -33,7 +34,12 @@ const hosts::HostUsage kUsage = {
     L"                      only), spin (a bounded spin first, adaptive: the default), spin:<us>\n"
     L"                      (a fixed spin bound); sets TARN_REWIRE_HANDOFF for the device\n"
     L"  -handoff-times <path> write every checked cycle's hand-off time (us, ascending) to a file\n"
-    L"  -help, -?           this text\n",
+    L"  -progress           a status line (cycles so far, late, time-outs) every 2 s; without it one\n"
+    L"                      is shown only from 10 s of run on, and only when the output is a terminal\n"
+    L"  -version            the version, commit and build number\n"
+    L"  -help, -?           this text\n"
+    L"Each option may be given once; -seconds and -cycles exclude each other. Ctrl-C stops the run\n"
+    L"at a cycle boundary: the WAV file is completed and the summary printed.\n",
 };
 
 const wchar_t kExitStatuses[] =
@@ -42,7 +48,13 @@ const wchar_t kExitStatuses[] =
     L"  2  the device could not be found, loaded or opened\n"
     L"  3  the workstation never streamed or never quit\n"
     L"  4  mismatched samples, time-outs (other than the expected), drop-outs, unserved silent\n"
-    L"     cycles under a format the link accepts, or the WAV file could not be written\n";
+    L"     cycles under a format the link accepts, or the WAV file could not be written\n"
+    L"  130  interrupted (Ctrl-C): the summary covers the cycles so far\n";
+
+// Options that exclude each other.
+const wchar_t* const kExclusive[][2] = {
+    {L"-seconds", L"-cycles"},
+};
 
 // A whole-text number; false for anything else.
 template <typename T, typename Convert>
@@ -60,11 +72,20 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
   auto toU32 = [](const wchar_t* t, wchar_t** e) { return static_cast<uint32_t>(wcstoul(t, e, 10)); };
   auto toI64 = [](const wchar_t* t, wchar_t** e) { return static_cast<int64_t>(wcstoll(t, e, 10)); };
   auto toDouble = [](const wchar_t* t, wchar_t** e) { return wcstod(t, e); };
+  std::vector<std::wstring> seen;  // the options with a value read so far
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (hosts::IsHelpOption(a)) {
       hosts::PrintHelp(kUsage, kExitStatuses);
       return Parsed::kHelp;
+    }
+    if (hosts::IsVersionOption(a)) {
+      hosts::PrintVersion(kUsage.program);
+      return Parsed::kHelp;
+    }
+    if (a == L"-progress") {
+      o->progress = true;
+      continue;
     }
     if (a == L"-free") {
       o->realtime = false;
@@ -86,6 +107,13 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
       hosts::PrintUsageError(kUsage, L"option " + a + L" needs a value");
       return Parsed::kBad;
     }
+    const std::wstring conflict =
+        hosts::ConflictingOption(a, seen.data(), seen.size(), kExclusive, sizeof kExclusive / sizeof kExclusive[0]);
+    if (!conflict.empty()) {
+      hosts::PrintUsageError(kUsage, conflict);
+      return Parsed::kBad;
+    }
+    seen.push_back(a);
     const wchar_t* v = argv[++i];
     bool ok = true;
     if (a == L"-path") o->path = v;

@@ -15,6 +15,7 @@ constexpr int kExitDevice = 2;          // the device could not be found, loaded
 constexpr int kExitWorkstation = 3;     // the workstation never streamed or never quit
 constexpr int kExitMismatch = 4;        // mismatched samples, time-outs (other than the expected),
                                         // drop-outs, unserved silent cycles, no WAV
+// and hosts::kExitInterrupted (130): stopped by Ctrl-C
 
 struct Options {
   std::wstring path, wav, script, workstation;
@@ -28,11 +29,12 @@ struct Options {
   bool traceMarks = false;
   std::wstring handoffTimes;  // where the checked cycles' hand-off times go (empty: nowhere)
   std::wstring handoff;  // the device's wait for answers: TARN_REWIRE_HANDOFF (empty: as set)
+  bool progress = false;  // a status line every few seconds, whatever the output
 };
 
 enum class Parsed { kRun, kHelp, kBad };
 
-// Reads the command line into *o. kHelp: the help was printed; kBad: the
+// Reads the command line into *o. kHelp: the help (or the version) was printed; kBad: the
 // problem and the usage line were printed.
 Parsed ParseOptions(int argc, wchar_t** argv, Options* o);
 // The problem and the usage line, on stderr (for arguments found bad later,

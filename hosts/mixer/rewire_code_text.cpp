@@ -39,4 +39,11 @@ const wchar_t* ReWireCodeText(int32_t code) {
   return L"unknown code";
 }
 
+const wchar_t* DeviceLoadFailureText(int32_t code, LoadTarget target) {
+  const bool notLoadable = code == RW_ERR_LIBRARY_NOT_FOUND || code == RW_ERR_LIBRARY_BAD_FORMAT;
+  if (notLoadable && target == LoadTarget::kFolder) return L"the path is a folder, not a module";
+  if (notLoadable && target == LoadTarget::kFile) return L"the file is not a loadable 32-bit module";
+  return ReWireCodeText(code);
+}
+
 }  // namespace mixer

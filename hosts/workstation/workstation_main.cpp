@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "interface/driver_interfaces.h"
+#include "console_interrupt.h"
 #include "host_cli.h"
 #include "test_pattern.h"
 #include "time_samples.h"
@@ -288,7 +289,7 @@ int Run(const Options& o) {
   HMODULE module = LoadLibraryW(driverPath.c_str());
   if (!module) {
     const DWORD error = GetLastError();
-    hosts::ReportFailure(L"tarn60", L"cannot load the driver " + driverPath, hosts::SystemErrorText(error),
+    hosts::ReportFailure(L"tarn60", L"cannot load the driver " + driverPath, hosts::SystemErrorText(error, driverPath),
                          hosts::SystemErrorCode(error));
     return workstation::kExitDriver;
   }
@@ -349,6 +350,13 @@ int Run(const Options& o) {
   int result = 0;
   for (;;) {
     if (WaitForSingleObject(g_ws.quitEvent, 5) == WAIT_OBJECT_0) break;
+    // The console's interrupt: the same clean shutdown as on the quit
+    // request (Halt waits for the cycle being rendered to end).
+    if (hosts::Interrupted()) {
+      Log("interrupted cycles=%ld", g_ws.cycles);
+      result = hosts::kExitInterrupted;
+      break;
+    }
     while (next < steps.size() && static_cast<uint32_t>(g_ws.cycles) >= steps[next].atCycle)
       SendStep(steps[next++]);
     if (GetTickCount() - started > o.timeoutMs) {
@@ -373,7 +381,9 @@ int Run(const Options& o) {
   cls->vtbl->Release(cls);
   metricClose(settings);
   Log("quit cycles=%ld saved=%ld", g_ws.cycles, saved);
-  if (result == 0 && FAILED(saved)) {
+  if (result == hosts::kExitInterrupted)
+    fwprintf(stderr, L"tarn60: interrupted after %ld cycles; shut down cleanly\n", g_ws.cycles);
+  if ((result == 0 || result == hosts::kExitInterrupted) && FAILED(saved)) {
     ReportStatus(L"saving the settings failed", saved);
     result = workstation::kExitDriver;
   } else if (saved != 0) {
@@ -402,6 +412,7 @@ int wmain(int argc, wchar_t** argv) {
     workstation::ReportBadArguments(L"start with -REWIREDEVICE to run as a ReWire device");
     return workstation::kExitBadArguments;
   }
+  hosts::CatchInterrupt();
   g_ws.logging = !o.logPath.empty();
   if (g_ws.logging) g_ws.log.resize(kMaxLogLines);
   g_ws.quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -10,7 +10,7 @@ namespace {
 const hosts::HostUsage kUsage = {
     L"tarn60",
     L"-REWIREDEVICE [-script <steps>] [-log <path>] [-timeout <ms>] [-settings <app>] [-render-us <lo>:<hi>]\n"
-    L"       [-render-times <path>]",
+    L"       [-render-times <path>] [-version]",
     L"  -REWIREDEVICE     run as a ReWire device (required; a mixer's device starts it so)\n"
     L"  -script <steps>   requests to send: play, stop, locate:<ticks>, loop:<start>:<length>:<on>,\n"
     L"                    halt, stall:<ms>, each @<cycle>; ticks at 24576 a quarter, cycles rendered\n"
@@ -22,15 +22,19 @@ const hosts::HostUsage kUsage = {
     L"  -render-us <lo>:<hi>  make each cycle's rendering take a random extra lo to hi us (busy)\n"
     L"  -render-times <path>  measure the render calls of every cycle and write their median,\n"
     L"                    99th percentile and maximum to a text file at the end\n"
+    L"  -version          the version, commit and build number\n"
     L"  -help, -?         this text\n"
-    L"The options may also come from the environment variable TARN60_OPTIONS.\n",
+    L"The options may also come from the environment variable TARN60_OPTIONS; each may be given\n"
+    L"once in both together. Ctrl-C shuts the workstation down cleanly at a cycle boundary\n"
+    L"(its log and render times are written).\n",
 };
 
 const wchar_t kExitStatuses[] =
     L"  0  a clean quit (or -help)\n"
     L"  1  bad arguments\n"
     L"  2  the driver could not be loaded, or a driver step failed\n"
-    L"  3  no quit request within the time-out\n";
+    L"  3  no quit request within the time-out\n"
+    L"  130  interrupted (Ctrl-C)\n";
 
 }  // namespace
 
@@ -44,10 +48,15 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
     for (int i = 1; extra && i < count; ++i) args.push_back(extra[i]);
     if (extra) LocalFree(extra);
   }
+  std::vector<std::wstring> seen;  // the options with a value read so far
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& a = args[i];
     if (hosts::IsHelpOption(a)) {
       hosts::PrintHelp(kUsage, kExitStatuses);
+      return Parsed::kHelp;
+    }
+    if (hosts::IsVersionOption(a)) {
+      hosts::PrintVersion(kUsage.program);
       return Parsed::kHelp;
     }
     if (_wcsicmp(a.c_str(), L"-REWIREDEVICE") == 0) {
@@ -63,6 +72,12 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
       ReportBadArguments(L"option " + a + L" needs a value");
       return Parsed::kBad;
     }
+    const std::wstring conflict = hosts::ConflictingOption(a, seen.data(), seen.size(), nullptr, 0);
+    if (!conflict.empty()) {
+      ReportBadArguments(conflict);
+      return Parsed::kBad;
+    }
+    seen.push_back(a);
     const std::wstring& v = args[++i];
     if (a == L"-script") {
       o->script = v;
