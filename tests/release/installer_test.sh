@@ -67,7 +67,9 @@ trap 'exit 130' INT TERM HUP
 stop_server
 rm -rf "$work"
 mkdir -p "$WINEPREFIX"
-wineserver -p || { echo "installer_test: the prefix's server did not start" >&2; exit 1; }
+# Persistent for a minute after its last process: a test killed outright
+# (a ctest time-out) leaves no server behind for long.
+wineserver -p60 || { echo "installer_test: the prefix's server did not start" >&2; exit 1; }
 wineboot -i >/dev/null 2>&1 || true
 
 failures=0
