@@ -57,7 +57,7 @@ if [ -s "$R/handoff-event.txt" ] && [ -s "$R/handoff-spin.txt" ] && [ -s "$R/rou
     plot '$R/handoff-event.txt' using 1:((\$0 + 1) / $n_event) with lines lw 2 title 'event only',
          '$R/handoff-spin.txt' using 1:((\$0 + 1) / $n_spin) with lines lw 2 title 'spin, then wait',
          '$R/roundtrip-paced.txt' using 1:((\$0 + 1) / $n_floor) with lines lw 2 dt 2 title 'bare event round trip, paced';
-    set ylabel 'fraction of cycles longer (the tail)'; set logscale y; set yrange [*:1]; set key top right;
+    set ylabel 'fraction of cycles longer (the tail)'; set logscale y; set format y '%g'; set yrange [*:1]; set key top right;
     plot '$R/handoff-event.txt' using 1:(($n_event - \$0) / $n_event) with steps lw 2 title 'event only',
          '$R/handoff-spin.txt' using 1:(($n_spin - \$0) / $n_spin) with steps lw 2 title 'spin, then wait',
          '$R/roundtrip-paced.txt' using 1:(($n_floor - \$0) / $n_floor) with steps lw 2 dt 2 title 'bare event round trip, paced';
