@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/win32_handles.h"
+#include "wait_until.h"
 
 namespace kxtest {
 
@@ -36,13 +37,13 @@ class ChildProcess {
   }
 
   // Waits until the child set its ready event or ended (true: ready).
-  bool WaitReady(DWORD ms = 20000) {
+  bool WaitReady(DWORD ms = kPeerWaitMs) {
     HANDLE both[2] = {ready_.get(), process()};
     return WaitForMultipleObjects(2, both, FALSE, ms) == WAIT_OBJECT_0;
   }
 
   // Waits for the child to end and returns its exit code (~0u: still running).
-  DWORD Wait(DWORD ms = 20000) {
+  DWORD Wait(DWORD ms = kPeerWaitMs) {
     if (!process() || WaitForSingleObject(process(), ms) != WAIT_OBJECT_0) return ~0u;
     DWORD code = ~0u;
     GetExitCodeProcess(process(), &code);
