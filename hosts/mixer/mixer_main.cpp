@@ -97,6 +97,7 @@ struct Summary {
   uint64_t samplesChecked = 0, mismatched = 0;
   int channelsServed = 0;
   std::vector<double> handoffUs;
+  kx::HandoffFigures handoffStart{}, handoffEnd{};  // the block's figures around the measured cycles
   std::vector<std::string> events;
   hosts::ProcessFigures mixerStart, mixerEnd, workstationStart, workstationEnd;
 };
@@ -255,17 +256,51 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
   return served > 0;
 }
 
-// The device's wait for answers, as TARN_REWIRE_HANDOFF gives it.
-std::wstring HandoffModeText() {
-  wchar_t text[32] = {};
-  const DWORD n = GetEnvironmentVariableW(kx::kHandoffModeVariable, text, 32);
-  kx::AnswerSpin::Mode mode;
-  uint32_t us = 0;
-  const bool understood = kx::AnswerSpin::ParseMode(n > 0 && n < 32 ? text : nullptr, &mode, &us);
-  if (mode == kx::AnswerSpin::Mode::EventOnly) return L"event";
-  if (mode == kx::AnswerSpin::Mode::Fixed) return L"spin, fixed bound " + std::to_wstring(us) + L" us";
-  return understood ? L"spin, adaptive bound" : L"spin, adaptive bound (unknown setting)";
+// The hand-off's figures as the device and the driver write them in the
+// shared block (by its name, read only); all 0 without a block.
+kx::HandoffFigures ReadHandoffFigures() {
+  kx::HandoffFigures f = {};
+  kx::UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, kx::kBlockName));
+  if (!mapping) return f;
+  kx::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, kx::kCycleWordsEnd));
+  if (view) memcpy(&f, static_cast<const uint8_t*>(view.get()) + kx::kFiguresOffset, sizeof f);
+  return f;
 }
+
+// The way each side took, as the block says (not as the variable asks).
+std::wstring HandoffModeText(const kx::HandoffFigures& f) {
+  std::wstring device = f.deviceMode == 1   ? L"spin, adaptive bound"
+                        : f.deviceMode == 2 ? L"spin, fixed bound " + std::to_wstring(f.deviceFixedUs) + L" us"
+                                            : L"event";
+  return L"device " + device + L"; driver " + (f.driverWatches ? L"watches, adaptive" : L"event");
+}
+
+// Waits until `due` (100 ns units of system time): on the waitable timer
+// until kTimerLead100ns before it (the server times its waits to the
+// millisecond), then with ntdll's precise relative delay, so that cycles
+// start within tens of microseconds of their moment, not a millisecond late.
+constexpr int64_t kTimerLead100ns = 20000;
+typedef LONG(WINAPI* DelayFunction)(BOOLEAN alertable, LARGE_INTEGER* interval);
+int64_t SystemTime100ns() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);  // to 100 ns under Wine
+  return (static_cast<int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+void WaitUntil(HANDLE timer, DelayFunction delay, int64_t due) {
+  LARGE_INTEGER when;
+  when.QuadPart = due - kTimerLead100ns;
+  if (!delay) when.QuadPart = due;
+  if (SystemTime100ns() < when.QuadPart && SetWaitableTimer(timer, &when, 0, nullptr, nullptr, FALSE))
+    WaitForSingleObject(timer, INFINITE);
+  if (!delay) return;
+  const int64_t left = due - SystemTime100ns();
+  if (left <= 0) return;
+  LARGE_INTEGER relative;
+  relative.QuadPart = -left;
+  delay(FALSE, &relative);
+}
+
+double Share(int32_t part, int32_t whole) { return whole > 0 ? 100.0 * part / whole : 0; }
 
 int Mixer::Run() {
   QueryPerformanceFrequency(&frequency_);
@@ -350,25 +385,22 @@ int Mixer::Run() {
     summary_.handoffUs.clear();
     HANDLE workstation = hosts::OpenChildProcess(L"tarn60.exe");
     summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
+    summary_.handoffStart = ReadHandoffFigures();
     summary_.workstationStart = hosts::FiguresOf(workstation);
     // Real time: every cycle waits for its own moment, start + k periods in
     // absolute system time, on a waitable timer; a cycle that starts after
     // the next one's moment is counted as a late start.
     HANDLE timer = o_.realtime ? CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr;
-    FILETIME startTime;
-    GetSystemTimeAsFileTime(&startTime);
-    const int64_t start100ns = (static_cast<int64_t>(startTime.dwHighDateTime) << 32) | startTime.dwLowDateTime;
+    const auto delay = reinterpret_cast<DelayFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
+    const int64_t start100ns = SystemTime100ns();
     if (o_.traceMarks) TraceMark("kx-bench: begin");
     for (int64_t k = 0; k < cycles; ++k) {
       while (next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
       if (timer) {
         const int64_t due = start100ns + static_cast<int64_t>(k * period * 1e7);
-        LARGE_INTEGER when;
-        when.QuadPart = due;
-        if (SetWaitableTimer(timer, &when, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
-        FILETIME now;
-        GetSystemTimeAsFileTime(&now);
-        const int64_t now100ns = (static_cast<int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+        WaitUntil(timer, delay, due);
+        const int64_t now100ns = SystemTime100ns();
         if (now100ns > due + static_cast<int64_t>(period * 1e7)) ++summary_.lateStarts;
       }
       Cycle(true, false, o_.idleEvery > 0 && k % o_.idleEvery == 0);
@@ -376,6 +408,7 @@ int Mixer::Run() {
     if (o_.traceMarks) TraceMark("kx-bench: end");
     if (timer) CloseHandle(timer);
     summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
+    summary_.handoffEnd = ReadHandoffFigures();
     summary_.workstationEnd = hosts::FiguresOf(workstation);
     if (workstation) CloseHandle(workstation);
     // Ask the workstation to quit; it acts on it at its next cycle.
@@ -420,7 +453,16 @@ int Mixer::Run() {
   // The process time of another process is not always its own (Wine gives
   // the caller's): the workstation reports its own (tarn60 -render-times).
   printf("  cpu per cycle     mixer %.1f us\n", static_cast<double>(s.mixerEnd.cpu100ns - s.mixerStart.cpu100ns) * perCycle);
-  printf("  hand-off mode     %ls\n", HandoffModeText().c_str());
+  printf("  hand-off mode     %ls\n", HandoffModeText(s.handoffEnd).c_str());
+  {
+    // The measured cycles only: the figures at their end less those at their start.
+    const kx::HandoffFigures& a = s.handoffStart;
+    const kx::HandoffFigures& b = s.handoffEnd;
+    const int32_t answers = b.deviceAnswers - a.deviceAnswers, requests = b.driverRequests - a.driverRequests;
+    printf("  caught watching   device %.1f%% of %d answers (spin off %d), driver %.1f%% of %d requests (watch off %d)\n",
+           Share(b.deviceCaught - a.deviceCaught, answers), answers, b.deviceSpinOff - a.deviceSpinOff,
+           Share(b.driverCaught - a.driverCaught, requests), requests, b.driverWatchOff - a.driverWatchOff);
+  }
   printf("  mixer process     handles %lu -> %lu, private bytes %llu -> %llu\n", s.mixerStart.handles,
          s.mixerEnd.handles, static_cast<unsigned long long>(s.mixerStart.privateBytes),
          static_cast<unsigned long long>(s.mixerEnd.privateBytes));
