@@ -14,7 +14,7 @@
 //                                                first F go there (hand-off per mode,
 //                                                paced round trip)
 //   bench_handoff --soak                         real time at 64 frames for one hour
-// Every case runs in both hand-off modes (rwmixer -handoff event and spin).
+// Every case runs in each hand-off mode (rwmixer -handoff event, device-spin, spin).
 // The channel count is set through the device's registry settings
 // (ExtraChannels, ExtraMonoChannels), which are put back afterwards.
 // Figures only: lines beginning "ROW|" are the summary rows for scripts/bench.
@@ -78,8 +78,10 @@ struct MixerRun {
   }
 };
 
-// The two ways the device waits for its answer, side by side in every case.
-const wchar_t* const kModes[] = {L"event", L"spin"};
+// The ways the two sides wait, side by side in every case: the events only,
+// the device spinning while the driver waits on its event, both watching.
+const wchar_t* const kModes[] = {L"event", L"device-spin", L"spin"};
+constexpr int kModeCount = sizeof kModes / sizeof kModes[0];
 
 std::wstring g_timesDir;  // where distributions go (--times-dir); empty: none
 
@@ -152,7 +154,7 @@ int FreeRunning(long cycles, int repeat) {
               "render: the workstation's own render calls per cycle; link: hand-off less render;\n"
               "cpu: process time per cycle, mixer + workstation\n\n",
               repeat, cycles, kRate, cycles);
-  std::printf("%8s %6s %5s | %9s %9s %9s | %8s %8s | %10s | %6s | %13s | %s\n", "channels", "frames", "mode", "hand-off",
+  std::printf("%8s %6s %11s | %9s %9s %9s | %8s %8s | %10s | %6s | %13s | %s\n", "channels", "frames", "mode", "hand-off",
               "p99", "max", "render", "link", "round trip", "ratio", "cpu", "result");
   int result = 0;
   for (const Layout& l : kLayouts) {
@@ -162,12 +164,12 @@ int FreeRunning(long cycles, int repeat) {
         std::vector<double> hm, hp, render, cpuM, cpuW;
         double hmax = 0, timeouts = 0;
         bool ok = true;
-      } runs[2];
+      } runs[kModeCount];
       std::vector<double> fm;
       for (int r = 0; r < repeat; ++r) {
         const Triple floor = RoundTrip(cycles);
         fm.push_back(floor.median);
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kModeCount; ++k) {
           const MixerRun m = Mixer(L"-free -frames " + std::to_wstring(frames) + L" -cycles " + std::to_wstring(cycles),
                                    kModes[k]);
           Runs& x = runs[k];
@@ -178,14 +180,14 @@ int FreeRunning(long cycles, int repeat) {
         }
       }
       const double f = MedianOf(fm);
-      for (int k = 0; k < 2; ++k) {
+      for (int k = 0; k < kModeCount; ++k) {
         const Runs& x = runs[k];
         if (!x.ok) result = 1;
         const double h = MedianOf(x.hm), render = MedianOf(x.render), link = h - render;
         const double ratio = f > 0 && h > 0 ? link / f : -1;
         char res[64];
         std::snprintf(res, sizeof res, "%.0f time-outs, %s", x.timeouts, x.ok ? "verified" : "FAILED");
-        std::printf("%8d %6d %5ls | %6.0f us %6.0f us %6.0f us | %5.1f us %5.0f us | %7.1f us | %6.2f | %5.1f+%5.1f us | %s\n",
+        std::printf("%8d %6d %11ls | %6.0f us %6.0f us %6.0f us | %5.1f us %5.0f us | %7.1f us | %6.2f | %5.1f+%5.1f us | %s\n",
                     l.channels, frames, kModes[k], h, MedianOf(x.hp), x.hmax, render, link, f, ratio, MedianOf(x.cpuM),
                     MedianOf(x.cpuW), res);
         std::printf("ROW|hand-off, free-running, %ls|%d ch, %d frames|median %.0f us (render %.1f, link %.0f), p99 %.0f, "

@@ -6,7 +6,7 @@
 // file, asks the workstation to quit at the end and prints a summary.
 //
 // Options and exit statuses: `rwmixer -help` (mixer_options.cpp).
-// In real time each cycle waits for its moment on a waitable timer; a cycle
+// In real time each cycle waits for its moment (the timer, then a precise delay: pace_wait.h); a cycle
 // whose hand-off plus copy takes longer than its period is late. The summary
 // gives the handle count and private bytes of both processes at the start and
 // the end of the checked run.
@@ -25,6 +25,7 @@
 #include "interface/block_owner.h"
 #include "interface/shared_block.h"
 #include "mixer_options.h"
+#include "pace_wait.h"
 #include "pattern_check.h"
 #include "process_figures.h"
 #include "rewire_code_text.h"
@@ -275,31 +276,6 @@ std::wstring HandoffModeText(const kx::HandoffFigures& f) {
   return L"device " + device + L"; driver " + (f.driverWatches ? L"watches, adaptive" : L"event");
 }
 
-// Waits until `due` (100 ns units of system time): on the waitable timer
-// until kTimerLead100ns before it (the server times its waits to the
-// millisecond), then with ntdll's precise relative delay, so that cycles
-// start within tens of microseconds of their moment, not a millisecond late.
-constexpr int64_t kTimerLead100ns = 20000;
-typedef LONG(WINAPI* DelayFunction)(BOOLEAN alertable, LARGE_INTEGER* interval);
-int64_t SystemTime100ns() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);  // to 100 ns under Wine
-  return (static_cast<int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-void WaitUntil(HANDLE timer, DelayFunction delay, int64_t due) {
-  LARGE_INTEGER when;
-  when.QuadPart = due - kTimerLead100ns;
-  if (!delay) when.QuadPart = due;
-  if (SystemTime100ns() < when.QuadPart && SetWaitableTimer(timer, &when, 0, nullptr, nullptr, FALSE))
-    WaitForSingleObject(timer, INFINITE);
-  if (!delay) return;
-  const int64_t left = due - SystemTime100ns();
-  if (left <= 0) return;
-  LARGE_INTEGER relative;
-  relative.QuadPart = -left;
-  delay(FALSE, &relative);
-}
-
 double Share(int32_t part, int32_t whole) { return whole > 0 ? 100.0 * part / whole : 0; }
 
 int Mixer::Run() {
@@ -388,25 +364,22 @@ int Mixer::Run() {
     summary_.handoffStart = ReadHandoffFigures();
     summary_.workstationStart = hosts::FiguresOf(workstation);
     // Real time: every cycle waits for its own moment, start + k periods in
-    // absolute system time, on a waitable timer; a cycle that starts after
+    // absolute system time (hosts::PaceWait); a cycle that starts after
     // the next one's moment is counted as a late start.
-    HANDLE timer = o_.realtime ? CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr;
-    const auto delay = reinterpret_cast<DelayFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
-    const int64_t start100ns = SystemTime100ns();
+    const hosts::PaceWait pace;
+    const int64_t start100ns = hosts::PaceWait::Now100ns();
     if (o_.traceMarks) TraceMark("kx-bench: begin");
     for (int64_t k = 0; k < cycles; ++k) {
       while (next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
-      if (timer) {
+      if (o_.realtime) {
         const int64_t due = start100ns + static_cast<int64_t>(k * period * 1e7);
-        WaitUntil(timer, delay, due);
-        const int64_t now100ns = SystemTime100ns();
+        pace.Until(due);
+        const int64_t now100ns = hosts::PaceWait::Now100ns();
         if (now100ns > due + static_cast<int64_t>(period * 1e7)) ++summary_.lateStarts;
       }
       Cycle(true, false, o_.idleEvery > 0 && k % o_.idleEvery == 0);
     }
     if (o_.traceMarks) TraceMark("kx-bench: end");
-    if (timer) CloseHandle(timer);
     summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
     summary_.handoffEnd = ReadHandoffFigures();
     summary_.workstationEnd = hosts::FiguresOf(workstation);

@@ -214,8 +214,9 @@ class AnswerSpin {
 // intervals: the period frames / rate in real time, shorter for a mixer
 // that runs free) and how late its own precise sleeps wake; after each
 // answer it plans the next wait: sleep until shortly before the next request
-// is due (the margin: the latest wake-up error seen plus how much earlier
-// than the median interval requests have come, plus kSlackUs), then watch
+// is due (the margin: the second largest of the recent wake-up errors plus
+// how much earlier than the median interval requests have come, plus
+// kSlackUs), then watch
 // word 1128 until a little after the latest interval seen (kSlackUs again),
 // at most kMaxWatchUs. The adaptive rule has the watch off while that window
 // would be more than half the period (a mixer that jitters so much is
@@ -225,11 +226,11 @@ class AnswerSpin {
 // time stamp counter: no system call, nothing allocated.
 class RequestWatch {
  public:
-  static constexpr uint32_t kSlackUs = 30;
+  static constexpr uint32_t kSlackUs = 20;
   static constexpr uint32_t kMaxWatchUs = 1000;
   // Longest precise sleep between two looks at word 1128 (a request that
   // comes earlier than planned waits at most this plus the wake-up error).
-  static constexpr uint32_t kSliceUs = 200;
+  static constexpr uint32_t kSliceUs = 400;
   static constexpr int kHistory = TickHistory::kHistory;
 
   struct Plan {
@@ -271,11 +272,14 @@ class RequestWatch {
     lastRequest_ = now;
     periodTicks_ = rate ? clock_.Ticks(double(frames) * 1e6 / double(rate)) : 0;
   }
-  // A precise sleep planned to end at `planned` ended at `now`.
+  // A precise sleep planned to end at `planned` ended at `now`: the wake-up
+  // error is the second largest of the last kHistory.
   void WokeAt(uint64_t planned, uint64_t now) {
-    const uint64_t error = now > planned ? now - planned : 0;
-    // The latest of the recent errors, decaying by 1/16 a wake-up.
-    wakeError_ = error > wakeError_ ? error : wakeError_ - wakeError_ / 16;
+    wakeErrors_.Add(now > planned ? now - planned : 0);
+    if (!wakeErrors_.full()) return;
+    uint32_t sorted[kHistory];
+    wakeErrors_.Sorted(sorted);
+    wakeError_ = sorted[kHistory - 2];
   }
   enum class Next {
     Event,  // no watch: disabled, or not enough known yet
@@ -312,6 +316,7 @@ class RequestWatch {
   uint64_t periodTicks_ = 0;
   uint64_t wakeError_ = 0;
   TickHistory intervals_;
+  TickHistory wakeErrors_;
 };
 
 class SharedBlock {
