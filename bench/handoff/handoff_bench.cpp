@@ -68,6 +68,7 @@ struct MixerRun {
   double renderMedian = -1;            // the workstation's render calls per cycle, us
   double cpuMixer = -1, cpuWorkstation = -1;  // process time per cycle, us
   std::string summary;
+  std::string caught;  // the summary's "caught watching" line: each side's share, and its watch off
   // The hand-off less the workstation's own rendering: the link's cost.
   double LinkOwn() const { return handoff.median >= 0 && renderMedian >= 0 ? handoff.median - renderMedian : -1; }
   // "0 time-outs, verified" or "... FAILED".
@@ -125,6 +126,8 @@ MixerRun Mixer(const std::wstring& options, const wchar_t* mode, const std::wstr
   m.lateStarts = bench::NumberAfter(s, "late starts       ");
   m.cycles = bench::NumberAfter(s, "cycles            ");
   m.cpuMixer = bench::NumberAfter(s, "cpu per cycle     mixer ");
+  const size_t c = s.find("caught watching   ");
+  if (c != std::string::npos) m.caught = s.substr(c + 18, s.find('\n', c) - c - 18);
   const std::wstring wide = ReadText(renderTimes);
   const std::string rt(wide.begin(), wide.end());
   m.renderMedian = bench::NumberAfter(rt, "median ");
@@ -163,6 +166,7 @@ int FreeRunning(long cycles, int repeat) {
       struct Runs {
         std::vector<double> hm, hp, render, cpuM, cpuW;
         double hmax = 0, timeouts = 0;
+        std::string caught;  // of the last run
         bool ok = true;
       } runs[kModeCount];
       std::vector<double> fm;
@@ -177,6 +181,7 @@ int FreeRunning(long cycles, int repeat) {
           x.hm.push_back(m.handoff.median), x.hp.push_back(m.handoff.p99), x.hmax = std::max(x.hmax, m.handoff.max);
           x.render.push_back(m.renderMedian), x.cpuM.push_back(m.cpuMixer), x.cpuW.push_back(m.cpuWorkstation);
           x.timeouts += std::max(0.0, m.timeouts);
+          x.caught = m.caught;
         }
       }
       const double f = MedianOf(fm);
@@ -191,9 +196,9 @@ int FreeRunning(long cycles, int repeat) {
                     l.channels, frames, kModes[k], h, MedianOf(x.hp), x.hmax, render, link, f, ratio, MedianOf(x.cpuM),
                     MedianOf(x.cpuW), res);
         std::printf("ROW|hand-off, free-running, %ls|%d ch, %d frames|median %.0f us (render %.1f, link %.0f), p99 %.0f, "
-                    "max %.0f; cpu %.1f+%.1f us; %s|%.1f us round trip|%.2f\n",
+                    "max %.0f; cpu %.1f+%.1f us; %s; caught watching: %s|%.1f us round trip|%.2f\n",
                     kModes[k], l.channels, frames, h, render, link, MedianOf(x.hp), x.hmax, MedianOf(x.cpuM),
-                    MedianOf(x.cpuW), res, f, ratio);
+                    MedianOf(x.cpuW), res, x.caught.c_str(), f, ratio);
       }
       std::fflush(stdout);
     }
@@ -234,9 +239,9 @@ int RealTime(const std::vector<int>& frameCounts, double seconds) {
       if (!m.ok) result = 1;
       const double ratio = floor.median > 0 && m.handoff.median > 0 ? m.handoff.median / floor.median : -1;
       std::printf("ROW|real time, %ls|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; cpu "
-                  "%.1f+%.1f us; %s|paced round trip median %.1f us, %.0f of %ld over %.0f us|%.2f\n",
+                  "%.1f+%.1f us; %s; caught watching: %s|paced round trip median %.1f us, %.0f of %ld over %.0f us|%.2f\n",
                   mode, f, seconds, m.handoff.median, m.handoff.p99, m.handoff.max, m.late, m.cycles, m.cpuMixer,
-                  m.cpuWorkstation, m.Result().c_str(), floor.median, floor.over, count, period, ratio);
+                  m.cpuWorkstation, m.Result().c_str(), m.caught.c_str(), floor.median, floor.over, count, period, ratio);
       const size_t mp = m.summary.find("mixer process     ");
       const size_t wp = m.summary.find("workstation       ");
       if (mp != std::string::npos && wp != std::string::npos) {

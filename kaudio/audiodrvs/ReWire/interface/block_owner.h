@@ -231,6 +231,10 @@ class RequestWatch {
   // Longest precise sleep between two looks at word 1128 (a request that
   // comes earlier than planned waits at most this plus the wake-up error).
   static constexpr uint32_t kSliceUs = 400;
+  // The wake-up error assumed until kHistory sleeps were measured (small
+  // enough that the adaptive rule lets the first watches of a short period
+  // run, which measure it).
+  static constexpr uint32_t kFirstWakeErrorUs = 100;
   static constexpr int kHistory = TickHistory::kHistory;
 
   struct Plan {
@@ -249,7 +253,7 @@ class RequestWatch {
     delay_ = reinterpret_cast<DelayFunction>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
     enabled_ = delay_ && AnswerSpin::DriverWatches(setting) && TickClock::SeveralProcessors() && clock_.Calibrate();
-    wakeError_ = clock_.Ticks(kSliceUs);  // until sleeps have been measured
+    wakeError_ = clock_.Ticks(kFirstWakeErrorUs);  // until sleeps have been measured
   }
   // Sleeps `ticks` (at most kSliceUs) without the event, and learns how
   // late it woke.
