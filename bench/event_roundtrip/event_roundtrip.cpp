@@ -5,7 +5,7 @@
 //   event_roundtrip [--count N] [--warmup N] [--period-us P] [--times <path>]
 // prints the median, 99th percentile and maximum round trip in microseconds.
 // With --period-us every measured round trip waits for its own moment (start
-// + i * P, absolute, on a waitable timer) as a mixer at real-time pace does,
+// + i * P, absolute, hosts/common/pace_wait.h) as a mixer at real-time pace does,
 // and the round trips longer than P are counted.
 // With --times the measured round trips go to a text file, one time in us a
 // line, in ascending order (for a distribution plot).
@@ -20,6 +20,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "pace_wait.h"
 #include "time_samples.h"
 #include "trace_marks.h"
 
@@ -99,17 +100,11 @@ int wmain(int argc, wchar_t** argv) {
     SetEvent(ev.ping);
     if (WaitForSingleObject(ev.pong, 10000) != WAIT_OBJECT_0) return 5;
   }
-  HANDLE timer = periodUs > 0 ? CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr;
-  FILETIME start;
-  GetSystemTimeAsFileTime(&start);
-  const int64_t start100ns = (int64_t(start.dwHighDateTime) << 32) | start.dwLowDateTime;
+  const hosts::PaceWait pace;
+  const int64_t start100ns = hosts::PaceWait::Now100ns();
   if (marks) TraceMark("kx-bench: begin");
   for (long i = 0; i < count; ++i) {
-    if (timer) {
-      LARGE_INTEGER due;
-      due.QuadPart = start100ns + int64_t(double(i) * periodUs * 10.0);
-      if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
-    }
+    if (periodUs > 0) pace.Until(start100ns + int64_t(double(i) * periodUs * 10.0));
     QueryPerformanceCounter(&t0);
     SetEvent(ev.ping);
     if (WaitForSingleObject(ev.pong, 10000) != WAIT_OBJECT_0) return 5;
@@ -117,7 +112,6 @@ int wmain(int argc, wchar_t** argv) {
     us[i] = double(t1.QuadPart - t0.QuadPart) * 1e6 / double(freq.QuadPart);
   }
   if (marks) TraceMark("kx-bench: end");
-  if (timer) CloseHandle(timer);
   long over = 0;
   for (double t : us) over += periodUs > 0 && t > periodUs ? 1 : 0;
   WaitForSingleObject(pi.hProcess, 10000);

@@ -16,7 +16,7 @@
 //   bench_handoff --soak                         real time at 64 frames for one hour
 //   --label L                                    names the real-time rows "real time, <mode>, L"
 //                                                (scripts/bench: the processors the run was pinned to)
-// Every case runs in both hand-off modes (rwmixer -handoff event and spin).
+// Every case runs in each hand-off mode (rwmixer -handoff event, device-spin, spin).
 // The channel count is set through the device's registry settings
 // (ExtraChannels, ExtraMonoChannels), which are put back afterwards.
 // Figures only: lines beginning "ROW|" are the summary rows for scripts/bench.
@@ -67,10 +67,10 @@ struct MixerRun {
   bool ok = false;
   Triple handoff;
   double served = -1, mismatched = -1, timeouts = -1, late = -1, lateStarts = -1, cycles = -1;
-  double caughtSpinning = -1;          // share of answers the device took while it spun, %
   double renderMedian = -1;            // the workstation's render calls per cycle, us
   double cpuMixer = -1, cpuWorkstation = -1;  // process time per cycle, us
   std::string summary;
+  std::string caught;  // the summary's "caught watching" line: each side's share, and its watch off
   // The hand-off less the workstation's own rendering: the link's cost.
   double LinkOwn() const { return handoff.median >= 0 && renderMedian >= 0 ? handoff.median - renderMedian : -1; }
   // "0 time-outs, verified" or "... FAILED".
@@ -81,8 +81,10 @@ struct MixerRun {
   }
 };
 
-// The two ways the device waits for its answer, side by side in every case.
-const wchar_t* const kModes[] = {L"event", L"spin"};
+// The ways the two sides wait, side by side in every case: the events only,
+// the device spinning while the driver waits on its event, both watching.
+const wchar_t* const kModes[] = {L"event", L"device-spin", L"spin"};
+constexpr int kModeCount = sizeof kModes / sizeof kModes[0];
 
 std::wstring g_timesDir;  // where distributions go (--times-dir); empty: none
 std::string g_label;      // added to the real-time rows' case (--label); empty: none
@@ -127,8 +129,8 @@ MixerRun Mixer(const std::wstring& options, const wchar_t* mode, const std::wstr
   m.lateStarts = bench::NumberAfter(s, "late starts       ");
   m.cycles = bench::NumberAfter(s, "cycles            ");
   m.cpuMixer = bench::NumberAfter(s, "cpu per cycle     mixer ");
-  const size_t caught = s.find("caught spinning   ");
-  if (caught != std::string::npos) m.caughtSpinning = bench::NumberAfter(s.substr(caught), "answers (");
+  const size_t c = s.find("caught watching   ");
+  if (c != std::string::npos) m.caught = s.substr(c + 18, s.find('\n', c) - c - 18);
   const std::wstring wide = ReadText(renderTimes);
   const std::string rt(wide.begin(), wide.end());
   m.renderMedian = bench::NumberAfter(rt, "median ");
@@ -158,7 +160,7 @@ int FreeRunning(long cycles, int repeat) {
               "render: the workstation's own render calls per cycle; link: hand-off less render;\n"
               "cpu: process time per cycle, mixer + workstation\n\n",
               repeat, cycles, kRate, cycles);
-  std::printf("%8s %6s %5s | %9s %9s %9s | %8s %8s | %10s | %6s | %13s | %s\n", "channels", "frames", "mode", "hand-off",
+  std::printf("%8s %6s %11s | %9s %9s %9s | %8s %8s | %10s | %6s | %13s | %s\n", "channels", "frames", "mode", "hand-off",
               "p99", "max", "render", "link", "round trip", "ratio", "cpu", "result");
   int result = 0;
   for (const Layout& l : kLayouts) {
@@ -167,13 +169,14 @@ int FreeRunning(long cycles, int repeat) {
       struct Runs {
         std::vector<double> hm, hp, render, cpuM, cpuW;
         double hmax = 0, timeouts = 0;
+        std::string caught;  // of the last run
         bool ok = true;
-      } runs[2];
+      } runs[kModeCount];
       std::vector<double> fm;
       for (int r = 0; r < repeat; ++r) {
         const Triple floor = RoundTrip(cycles);
         fm.push_back(floor.median);
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kModeCount; ++k) {
           const MixerRun m = Mixer(L"-free -frames " + std::to_wstring(frames) + L" -cycles " + std::to_wstring(cycles),
                                    kModes[k]);
           Runs& x = runs[k];
@@ -181,23 +184,24 @@ int FreeRunning(long cycles, int repeat) {
           x.hm.push_back(m.handoff.median), x.hp.push_back(m.handoff.p99), x.hmax = std::max(x.hmax, m.handoff.max);
           x.render.push_back(m.renderMedian), x.cpuM.push_back(m.cpuMixer), x.cpuW.push_back(m.cpuWorkstation);
           x.timeouts += std::max(0.0, m.timeouts);
+          x.caught = m.caught;
         }
       }
       const double f = MedianOf(fm);
-      for (int k = 0; k < 2; ++k) {
+      for (int k = 0; k < kModeCount; ++k) {
         const Runs& x = runs[k];
         if (!x.ok) result = 1;
         const double h = MedianOf(x.hm), render = MedianOf(x.render), link = h - render;
         const double ratio = f > 0 && h > 0 ? link / f : -1;
         char res[64];
         std::snprintf(res, sizeof res, "%.0f time-outs, %s", x.timeouts, x.ok ? "verified" : "FAILED");
-        std::printf("%8d %6d %5ls | %6.0f us %6.0f us %6.0f us | %5.1f us %5.0f us | %7.1f us | %6.2f | %5.1f+%5.1f us | %s\n",
+        std::printf("%8d %6d %11ls | %6.0f us %6.0f us %6.0f us | %5.1f us %5.0f us | %7.1f us | %6.2f | %5.1f+%5.1f us | %s\n",
                     l.channels, frames, kModes[k], h, MedianOf(x.hp), x.hmax, render, link, f, ratio, MedianOf(x.cpuM),
                     MedianOf(x.cpuW), res);
         std::printf("ROW|hand-off, free-running, %ls|%d ch, %d frames|median %.0f us (render %.1f, link %.0f), p99 %.0f, "
-                    "max %.0f; cpu %.1f+%.1f us; %s|%.1f us round trip|%.2f\n",
+                    "max %.0f; cpu %.1f+%.1f us; %s; caught watching: %s|%.1f us round trip|%.2f\n",
                     kModes[k], l.channels, frames, h, render, link, MedianOf(x.hp), x.hmax, MedianOf(x.cpuM),
-                    MedianOf(x.cpuW), res, f, ratio);
+                    MedianOf(x.cpuW), res, x.caught.c_str(), f, ratio);
       }
       std::fflush(stdout);
     }
@@ -238,11 +242,10 @@ int RealTime(const std::vector<int>& frameCounts, double seconds) {
       if (!m.ok) result = 1;
       const double ratio = floor.median > 0 && m.handoff.median > 0 ? m.handoff.median / floor.median : -1;
       const std::string label = g_label.empty() ? "" : ", " + g_label;
-      std::printf("ROW|real time, %ls%s|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; "
-                  "caught spinning %.1f%%; cpu %.1f+%.1f us; %s|paced round trip median %.1f us, %.0f of %ld over "
-                  "%.0f us|%.2f\n",
+      std::printf("ROW|real time, %ls%s|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; cpu "
+                  "%.1f+%.1f us; %s; caught watching: %s|paced round trip median %.1f us, %.0f of %ld over %.0f us|%.2f\n",
                   mode, label.c_str(), f, seconds, m.handoff.median, m.handoff.p99, m.handoff.max, m.late, m.cycles,
-                  m.caughtSpinning, m.cpuMixer, m.cpuWorkstation, m.Result().c_str(), floor.median, floor.over, count,
+                  m.cpuMixer, m.cpuWorkstation, m.Result().c_str(), m.caught.c_str(), floor.median, floor.over, count,
                   period, ratio);
       const size_t mp = m.summary.find("mixer process     ");
       const size_t wp = m.summary.find("workstation       ");

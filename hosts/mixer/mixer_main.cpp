@@ -6,7 +6,7 @@
 // file, asks the workstation to quit at the end and prints a summary.
 //
 // Options and exit statuses: `rwmixer -help` (mixer_options.cpp).
-// In real time each cycle waits for its moment on a waitable timer; a cycle
+// In real time each cycle waits for its moment (the timer, then a precise delay: pace_wait.h); a cycle
 // whose hand-off plus copy takes longer than its period is late. The summary
 // gives the handle count and private bytes of both processes at the start and
 // the end of the checked run.
@@ -27,6 +27,7 @@
 #include "interface/shared_block.h"
 #include "support/win32_handles.h"
 #include "mixer_options.h"
+#include "pace_wait.h"
 #include "pattern_check.h"
 #include "process_figures.h"
 #include "progress_line.h"
@@ -92,44 +93,15 @@ struct Buffers {
   }
 };
 
-// The device's "sleeps" word (header offset 1140) through a read-only view of
-// the block's first page: the device writes 0 there before a request it will
-// spin for and 1 once the spin ran out, so a served cycle that leaves 0 had
-// its answer taken while the device spun. Held only while the device is
-// open and closed before each format change: a view still open then would
-// hand the device the old block under the name again.
-class SpinWatch {
- public:
-  void Open() {
-    Close();
-    mapping_.reset(OpenFileMappingW(FILE_MAP_READ, FALSE, kx::kBlockName));
-    if (mapping_) view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, kx::kDeviceWaitsOffset + 4));
-  }
-  bool CaughtSpinning() const {
-    if (!view_) return false;
-    const auto* word = reinterpret_cast<const volatile LONG*>(static_cast<const uint8_t*>(view_.get()) +
-                                                              kx::kDeviceWaitsOffset);
-    return *word == 0;
-  }
-  void Close() {
-    view_.reset();
-    mapping_.reset();
-  }
-
- private:
-  kx::UniqueKernelHandle mapping_;
-  kx::UniqueView view_;
-};
-
 struct Summary {
   int64_t cycles = 0, timeouts = 0, late = 0, lateStarts = 0, silentBeforeStart = 0, dropouts = 0;
-  int64_t caughtSpinning = 0;  // served cycles whose answer the device took while it spun
   // Unserved cycles that the device zero-filled: expected while the format
   // is one the link refuses, a failure otherwise.
   int64_t refusedSilent = 0, unservedSilent = 0;
   uint64_t samplesChecked = 0, mismatched = 0;
   int channelsServed = 0;
   std::vector<double> handoffUs;
+  kx::HandoffFigures handoffStart{}, handoffEnd{};  // the block's figures around the measured cycles
   std::vector<std::string> events;
   hosts::ProcessFigures mixerStart, mixerEnd, workstationStart, workstationEnd;
 };
@@ -186,7 +158,6 @@ class Mixer {
   mixer::PatternChecker checker_;
   mixer::WavWriter wav_;
   Summary summary_;
-  SpinWatch spin_;
   bool started_ = false;  // a cycle carried the workstation's audio
   LARGE_INTEGER frequency_{};
   int64_t lastCycleEnd_ = 0;  // performance counter at the end of the last hand-off
@@ -213,9 +184,7 @@ void Mixer::ApplyStep(const hosts::Step& s) {
     rate_ = static_cast<uint32_t>(s.args[0]);
     frames_ = static_cast<uint32_t>(s.args[1]);
     const AudioFormatRecord f{12, static_cast<int32_t>(rate_), static_cast<int32_t>(frames_)};
-    spin_.Close();
     dev_.setAudioInfo(&f);
-    spin_.Open();
     buffers_.Make(channels_, frames_);
     checker_.SetRate(rate_);
   }
@@ -272,7 +241,6 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
     if (!c.silent) started_ = true;
     if (checked) {
       summary_.handoffUs.push_back(us);
-      if (spin_.CaughtSpinning()) ++summary_.caughtSpinning;
       if (o_.realtime && us > 1e6 * frames_ / rate_) ++summary_.late;
       summary_.channelsServed = std::max(summary_.channelsServed, served);
       summary_.samplesChecked += static_cast<uint64_t>(served) * frames_;
@@ -301,17 +269,26 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
   return served > 0;
 }
 
-// The device's wait for answers, as TARN_REWIRE_HANDOFF gives it.
-std::wstring HandoffModeText() {
-  wchar_t text[32] = {};
-  const DWORD n = GetEnvironmentVariableW(kx::kHandoffModeVariable, text, 32);
-  kx::AnswerSpin::Mode mode;
-  uint32_t us = 0;
-  const bool understood = kx::AnswerSpin::ParseMode(n > 0 && n < 32 ? text : nullptr, &mode, &us);
-  if (mode == kx::AnswerSpin::Mode::EventOnly) return L"event";
-  if (mode == kx::AnswerSpin::Mode::Fixed) return L"spin, fixed bound " + std::to_wstring(us) + L" us";
-  return understood ? L"spin, adaptive bound" : L"spin, adaptive bound (unknown setting)";
+// The hand-off's figures as the device and the driver write them in the
+// shared block (by its name, read only); all 0 without a block.
+kx::HandoffFigures ReadHandoffFigures() {
+  kx::HandoffFigures f = {};
+  kx::UniqueKernelHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, kx::kBlockName));
+  if (!mapping) return f;
+  kx::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, kx::kCycleWordsEnd));
+  if (view) memcpy(&f, static_cast<const uint8_t*>(view.get()) + kx::kFiguresOffset, sizeof f);
+  return f;
 }
+
+// The way each side took, as the block says (not as the variable asks).
+std::wstring HandoffModeText(const kx::HandoffFigures& f) {
+  std::wstring device = f.deviceMode == 1   ? L"spin, adaptive bound"
+                        : f.deviceMode == 2 ? L"spin, fixed bound " + std::to_wstring(f.deviceFixedUs) + L" us"
+                                            : L"event";
+  return L"device " + device + L"; driver " + (f.driverWatches ? L"watches, adaptive" : L"event");
+}
+
+double Share(int32_t part, int32_t whole) { return whole > 0 ? 100.0 * part / whole : 0; }
 
 int Mixer::Run() {
   QueryPerformanceFrequency(&frequency_);
@@ -359,7 +336,6 @@ int Mixer::Run() {
   info.size = sizeof info;
   dev_.getDeviceInfo(&info);
   channels_ = info.channelCount;
-  spin_.Open();
   {
     int32_t version = 0;
     char name[64] = {};
@@ -408,14 +384,13 @@ int Mixer::Run() {
     summary_.handoffUs.clear();
     HANDLE workstation = hosts::OpenChildProcess(L"tarn60.exe");
     summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
+    summary_.handoffStart = ReadHandoffFigures();
     summary_.workstationStart = hosts::FiguresOf(workstation);
     // Real time: every cycle waits for its own moment, start + k periods in
-    // absolute system time, on a waitable timer; a cycle that starts after
+    // absolute system time (hosts::PaceWait); a cycle that starts after
     // the next one's moment is counted as a late start.
-    HANDLE timer = o_.realtime ? CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr;
-    FILETIME startTime;
-    GetSystemTimeAsFileTime(&startTime);
-    const int64_t start100ns = (static_cast<int64_t>(startTime.dwHighDateTime) << 32) | startTime.dwLowDateTime;
+    const hosts::PaceWait pace;
+    const int64_t start100ns = hosts::PaceWait::Now100ns();
     if (o_.traceMarks) TraceMark("kx-bench: begin");
     LARGE_INTEGER runStart;
     QueryPerformanceCounter(&runStart);
@@ -423,14 +398,10 @@ int Mixer::Run() {
     // The console's interrupt ends the run at a cycle boundary.
     for (int64_t k = 0; k < cycles && !hosts::Interrupted(); ++k) {
       while (next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
-      if (timer) {
+      if (o_.realtime) {
         const int64_t due = start100ns + static_cast<int64_t>(k * period * 1e7);
-        LARGE_INTEGER when;
-        when.QuadPart = due;
-        if (SetWaitableTimer(timer, &when, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
-        FILETIME now;
-        GetSystemTimeAsFileTime(&now);
-        const int64_t now100ns = (static_cast<int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+        pace.Until(due);
+        const int64_t now100ns = hosts::PaceWait::Now100ns();
         if (now100ns > due + static_cast<int64_t>(period * 1e7)) ++summary_.lateStarts;
       }
       Cycle(true, false, o_.idleEvery > 0 && k % o_.idleEvery == 0);
@@ -439,8 +410,8 @@ int Mixer::Run() {
     }
     progress_.Finish();
     if (o_.traceMarks) TraceMark("kx-bench: end");
-    if (timer) CloseHandle(timer);
     summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
+    summary_.handoffEnd = ReadHandoffFigures();
     summary_.workstationEnd = hosts::FiguresOf(workstation);
     if (workstation) CloseHandle(workstation);
     // Ask the workstation to quit; it acts on it at its next cycle.
@@ -457,7 +428,6 @@ int Mixer::Run() {
   }
   timeEndPeriod(1);
   const bool wavOk = wav_.Close();
-  spin_.Close();
   dev_.closeDevice();
   RWXUnloadDeviceImp(&dev_);
   RWXMixerStopImp();
@@ -486,10 +456,16 @@ int Mixer::Run() {
   // The process time of another process is not always its own (Wine gives
   // the caller's): the workstation reports its own (tarn60 -render-times).
   printf("  cpu per cycle     mixer %.1f us\n", static_cast<double>(s.mixerEnd.cpu100ns - s.mixerStart.cpu100ns) * perCycle);
-  printf("  hand-off mode     %ls\n", HandoffModeText().c_str());
-  const size_t answers = s.handoffUs.size() - static_cast<size_t>(s.timeouts);
-  printf("  caught spinning   %lld of %zu answers (%.1f%%)\n", static_cast<long long>(s.caughtSpinning), answers,
-         answers ? 100.0 * static_cast<double>(s.caughtSpinning) / static_cast<double>(answers) : 0.0);
+  printf("  hand-off mode     %ls\n", HandoffModeText(s.handoffEnd).c_str());
+  {
+    // The measured cycles only: the figures at their end less those at their start.
+    const kx::HandoffFigures& a = s.handoffStart;
+    const kx::HandoffFigures& b = s.handoffEnd;
+    const int32_t answers = b.deviceAnswers - a.deviceAnswers, requests = b.driverRequests - a.driverRequests;
+    printf("  caught watching   device %.1f%% of %d answers (spin off %d), driver %.1f%% of %d requests (watch off %d)\n",
+           Share(b.deviceCaught - a.deviceCaught, answers), answers, b.deviceSpinOff - a.deviceSpinOff,
+           Share(b.driverCaught - a.driverCaught, requests), requests, b.driverWatchOff - a.driverWatchOff);
+  }
   printf("  mixer process     handles %lu -> %lu, private bytes %llu -> %llu\n", s.mixerStart.handles,
          s.mixerEnd.handles, static_cast<unsigned long long>(s.mixerStart.privateBytes),
          static_cast<unsigned long long>(s.mixerEnd.privateBytes));

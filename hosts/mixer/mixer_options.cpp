@@ -13,7 +13,7 @@ const hosts::HostUsage kUsage = {
     L"rwmixer",
     L"[-path <module>] [-rate <Hz>] [-frames <N>] [-seconds <s> | -cycles <n>] [-free] [-wav <path>] "
     L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-expect-timeouts <n>] [-trace-marks]\n"
-    L"       [-handoff event|spin|spin:<us>] [-handoff-times <path>] [-progress] [-version]",
+    L"       [-handoff event|spin|spin:<us>|device-spin|device-spin:<us>] [-handoff-times <path>] [-progress] [-version]",
     L"  -path <module>      the device module (default: its \"Device Path\")\n"
     L"  -rate <Hz>          sample rate (44100)\n"
     L"  -frames <N>         frames per cycle, 1 to 8192 (512)\n"
@@ -30,9 +30,11 @@ const hosts::HostUsage kUsage = {
     L"  -expect-timeouts <n> the checked run is verified with exactly n time-outs (0), for a\n"
     L"                      workstation scripted to stall\n"
     L"  -trace-marks        mark the checked run's begin and end for a server trace\n"
-    L"  -handoff <mode>     how the device waits for the workstation's answer: event (the event\n"
-    L"                      only), spin (a bounded spin first, adaptive: the default), spin:<us>\n"
-    L"                      (a fixed spin bound); sets TARN_REWIRE_HANDOFF for the device\n"
+    L"  -handoff <mode>     how the two sides wait: event (the events only), spin (the device\n"
+    L"                      spins first for an adaptive bound and the driver watches for the\n"
+    L"                      next request: the default), spin:<us> (a fixed spin bound),\n"
+    L"                      device-spin[:<us>] (the device spins, the driver waits on its event);\n"
+    L"                      sets TARN_REWIRE_HANDOFF, which the workstation inherits\n"
     L"  -handoff-times <path> write every checked cycle's hand-off time (us, ascending) to a file\n"
     L"  -progress           a status line (cycles so far, late, time-outs) every 2 s; without it one\n"
     L"                      is shown only from 10 s of run on, and only when the output is a terminal\n"

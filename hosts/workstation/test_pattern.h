@@ -11,4 +11,11 @@ namespace tarn {
 // 32-bit float (an integer below 2^23 times a power of two).
 float PatternSample(uint32_t channel, int64_t frame);
 
+// The pattern of channels `channel` and `channel` + 1 for `frames` frames
+// from absolute frame `start`, interleaved into `out` (2 x frames floats):
+// the same samples as PatternSample, from a table of the frame parts built
+// on first use (at most 16 ns a frame less than computing each sample).
+// The first call builds the table: make it before the audio path runs.
+void RenderPatternPair(uint32_t channel, int64_t start, int32_t frames, float* out);
+
 }  // namespace tarn

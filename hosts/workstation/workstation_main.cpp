@@ -188,10 +188,7 @@ int32_t CALLBACK OnRender(void*, uint32_t code, uint32_t cookie, uint32_t, uintp
   if (info && info->size != 0 && static_cast<int32_t>(frames) < n) n = static_cast<int32_t>(frames);
   const int64_t start = (info && info->size != 0) ? info->samplePosition : g_ws.nextFrame[port];
   auto* out = reinterpret_cast<float*>(buffer);
-  for (int32_t i = 0; i < n; ++i) {
-    out[2 * i] = tarn::PatternSample(2 * port, start + i);
-    out[2 * i + 1] = tarn::PatternSample(2 * port + 1, start + i);
-  }
+  tarn::RenderPatternPair(static_cast<uint32_t>(2 * port), start, n, out);
   g_ws.nextFrame[port] = start + n;
   if (code & PORT_FIRST_IN_CYCLE) InterlockedIncrement(&g_ws.cycles);
   if (g_ws.timing) QueryPerformanceCounter(&g_ws.lastEnd);
@@ -401,6 +398,7 @@ int wmain(int argc, wchar_t** argv) {
     case workstation::Parsed::kBad: return workstation::kExitBadArguments;
     case workstation::Parsed::kRun: break;
   }
+  tarn::RenderPatternPair(0, 0, 0, nullptr);  // the pattern's table, before any cycle
   std::vector<hosts::Step> steps;
   std::wstring error;
   if (!hosts::ParseSteps(o.script, &steps, &error) ||

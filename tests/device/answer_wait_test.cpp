@@ -125,6 +125,10 @@ TEST(AnswerSpinSetting, ModesAndBounds) {
       {L"spin:", false, AnswerSpin::Mode::Adaptive, 0},
       {L"spin:5x", false, AnswerSpin::Mode::Adaptive, 0},
       {L"Event", false, AnswerSpin::Mode::Adaptive, 0},
+      {L"device-spin", true, AnswerSpin::Mode::Adaptive, 0},
+      {L"device-spin:30", true, AnswerSpin::Mode::Fixed, 30},
+      {L"device-event", false, AnswerSpin::Mode::Adaptive, 0},
+      {L"device-", false, AnswerSpin::Mode::Adaptive, 0},
   };
   for (const Case& c : cases) {
     AnswerSpin::Mode mode = AnswerSpin::Mode::EventOnly;
@@ -136,6 +140,20 @@ TEST(AnswerSpinSetting, ModesAndBounds) {
   AnswerSpin event;
   event.Configure(L"event");
   EXPECT_EQ(0u, event.bound());
+}
+
+// The driver's side follows the same setting: it watches for requests
+// unless the setting is "event" or one of the "device-" forms; a setting
+// not understood is the default.
+TEST(AnswerSpinSetting, TheDriverWatchesUnlessTheSettingTurnsItsSideOff) {
+  const struct {
+    const wchar_t* text;
+    bool watches;
+  } cases[] = {
+      {nullptr, true},          {L"spin", true},         {L"spin:40", true},       {L"nonsense", true},
+      {L"event", false},        {L"device-spin", false}, {L"device-spin:40", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.watches, AnswerSpin::DriverWatches(c.text)) << (c.text ? c.text : L"(unset)");
 }
 
 // The adaptive bound: the cap until the history is full, then four times

@@ -4,6 +4,7 @@
 // the device spins, right as it stops spinning, and while it sleeps. Every
 // cycle must be answered in time and carry its own audio (a stale answer
 // would serve the previous cycle's samples, which the mixer's check finds).
+// In the default mode the driver watches for requests between cycles too.
 // The cycle count per mode is KX_STRESS_CYCLES (default 50000; scripts/bench
 // --stress runs 1000000).
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ TEST(HandOffStress, EveryCycleIsAnsweredInTimeWithItsOwnAudio) {
       {"a fixed spin of 50 us, answers from 0 to 100 us", L"spin:50", L"0:100"},
       {"a fixed spin of 5 us, answers right at its end", L"spin:5", L"0:10"},
       {"the adaptive spin, answers around its bound", L"spin", L"0:240"},
+      {"the device spins, the driver waits on its event only", L"device-spin", L"0:240"},
   };
   const std::wstring cycles = std::to_wstring(StressCycles());
   e2e::ChannelLayoutValues layout(2, 2);

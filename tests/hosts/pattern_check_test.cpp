@@ -108,4 +108,21 @@ TEST(PatternCheck, AnUnservedCycleChecksNothingButTheNextStillMustBeItsOwn) {
   EXPECT_EQ(2u * kFrames, checker.Check({714, kFrames, 1, kTempo, 0}, buffers, both, 2).mismatched);
 }
 
+// The workstation's fast render of a channel pair is the pattern itself,
+// across the frame part's wrap at 65536 and from positions before 0.
+TEST(PatternRender, APairIsThePatternSampleBySample) {
+  const struct {
+    uint32_t channel;
+    int64_t start;
+  } cases[] = {{0, 0}, {2, 65530}, {126, 131071}, {88, -5}, {10, (int64_t(1) << 40) + 3}};
+  for (const auto& c : cases) {
+    std::vector<float> out(2 * 20, -1.0f);
+    tarn::RenderPatternPair(c.channel, c.start, 20, out.data());
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(tarn::PatternSample(c.channel, c.start + i), out[2 * i]) << c.channel << " at " << c.start + i;
+      EXPECT_EQ(tarn::PatternSample(c.channel + 1, c.start + i), out[2 * i + 1]) << c.channel + 1 << " at " << c.start + i;
+    }
+  }
+}
+
 }  // namespace

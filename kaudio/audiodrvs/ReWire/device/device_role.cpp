@@ -38,6 +38,8 @@ bool CreateBlock(ReWireDevice* d) {
   // Requests continue above any answer an older block of the name still holds.
   const uint32_t answered = d->block.AnswerNumber();
   if (answered > d->requestNumber) d->requestNumber = answered;
+  d->block.SetFigure(&HandoffFigures::deviceMode, int32_t(d->spin.mode()));
+  d->block.SetFigure(&HandoffFigures::deviceFixedUs, int32_t(d->spin.fixedUs()));
   return true;
 }
 

@@ -4,11 +4,16 @@
 // BlockLayout, the channel table and the events, and speaks the link's
 // cycle-number protocol on them, whose words, orders and barriers the word
 // table of shared_block.h gives:
-//   device: PublishRequest before each message 11 or 14, then WakeDriver;
-//           WaitForAnswer (spin for the bound AnswerSpin gives, then the
-//           event wait, passing over answers to older requests);
+//   device: PublishRequest before each message 11 or 14, then
+//           WakeSleepingDriver; WaitForAnswer (spin for the bound AnswerSpin
+//           gives, then the event wait, passing over answers to older
+//           requests);
 //   driver: RequestNumber, then PublishAnswer after the channel buffers are
-//           written. The driver never spins.
+//           written; between cycles it may watch word 1128 for the window
+//           RequestWatch plans (SayDriverAwake, then SayDriverSleeps and a
+//           last look before its event wait).
+// Both directions follow the one rule of the sleep words (1140 and 1144,
+// SaySleeps and WakeIfSleeping below).
 //
 // Header-only and kernel32-only, so that peers and benchmarks outside the
 // module use the very same code. The mapping, the views and the events are
@@ -42,73 +47,140 @@ constexpr LinkNames kLinkNames = {kBlockName, kDeviceEventName, kDriverEventName
 
 enum class AnswerWait { Audio, NoAudio, TimedOut };
 
-// The environment variable that chooses how the device waits for answers:
-// "event" waits on the device event only; "spin" (also when unset or not
-// understood) spins first for an adaptive bound; "spin:<us>" spins for a
-// fixed bound of 1 to kMaxFixedSpinUs microseconds (for tests).
+// The environment variable that chooses how the two sides wait: "spin"
+// (also when unset or not understood): the device spins first for an
+// adaptive bound and the driver watches for the next request; "event": both
+// wait on their events only; "spin:<us>": the device spins for a fixed bound
+// of 1 to kMaxFixedSpinUs microseconds (for tests), the driver watches;
+// "device-spin" and "device-spin:<us>": the device as with "spin" and
+// "spin:<us>", the driver waits on its event only. The device reads it in
+// the mixer's process when it opens, the driver in the workstation's (which
+// inherits the mixer's environment) when its transport thread starts.
 constexpr const wchar_t* kHandoffModeVariable = L"TARN_REWIRE_HANDOFF";
 
-// The device's spin before its event wait. Configure runs once at open (it
-// sleeps a few milliseconds to calibrate the time stamp counter against the
-// performance counter); per cycle the bound is read and the answer time
-// recorded with the time stamp counter only: no system call, nothing
-// allocated. The adaptive bound is kSpinFactor times the median of the last
-// kSpinHistory answer times, at most kSpinCapUs; none while that median is
-// above half the cap (answers that slow are not caught by a spin worth its
-// processor time). No spin at all when the process may run on one processor
-// only, or when the counter cannot be calibrated.
-class AnswerSpin {
- public:
-  static constexpr uint32_t kSpinFactor = 4;
-  static constexpr uint32_t kSpinCapUs = 250;
-  static constexpr uint32_t kMaxFixedSpinUs = 1000;
-  static constexpr int kSpinHistory = 16;
-  enum class Mode { EventOnly, Adaptive, Fixed };
+// The variable's text in `text` (null when unset or too long for any mode).
+inline const wchar_t* HandoffSetting(wchar_t (&text)[32]) {
+  const DWORD n = GetEnvironmentVariableW(kHandoffModeVariable, text, 32);
+  return n > 0 && n < 32 ? text : nullptr;
+}
 
-  void Configure() {
-    wchar_t text[32] = {};
-    const DWORD n = GetEnvironmentVariableW(kHandoffModeVariable, text, 32);
-    Configure(n > 0 && n < 32 ? text : nullptr);
-  }
-  // `setting` as the variable gives it (null: unset).
-  void Configure(const wchar_t* setting) {
-    *this = AnswerSpin();
-    ParseMode(setting, &mode_, &fixedUs_);
-    if (mode_ == Mode::EventOnly || !SeveralProcessors() || !Calibrate()) {
-      mode_ = Mode::EventOnly;
-      return;
-    }
-    capTicks_ = Ticks(kSpinCapUs);
-    bound_ = mode_ == Mode::Fixed ? Ticks(fixedUs_) : capTicks_;
-  }
-  Mode mode() const { return mode_; }
-  // The bound of the next spin, in time stamp ticks; 0: no spin.
-  uint64_t bound() const { return bound_; }
-  double ticksPerUs() const { return ticksPerUs_; }
+// The processor's time stamp counter against the performance counter, for
+// per-cycle timing without a system call. Calibrate sleeps a few
+// milliseconds; false when the counter does not move as a clock would.
+struct TickClock {
+  double ticksPerUs = 0;
 
   static uint64_t Now() { return __rdtsc(); }
-  // One answer came `ticks` after its request was published.
-  void Record(uint64_t ticks) {
-    if (mode_ != Mode::Adaptive) return;
-    history_[next_] = ticks > 0xffffffffu ? 0xffffffffu : uint32_t(ticks);
-    next_ = (next_ + 1) % kSpinHistory;
-    if (count_ < kSpinHistory && ++count_ < kSpinHistory) return;
-    uint32_t sorted[kSpinHistory];
-    memcpy(sorted, history_, sizeof sorted);
-    for (int i = 1; i < kSpinHistory; ++i)
+  bool Calibrate() {
+    LARGE_INTEGER f, q0, q1;
+    if (!QueryPerformanceFrequency(&f) || f.QuadPart <= 0) return false;
+    QueryPerformanceCounter(&q0);
+    const uint64_t t0 = Now();
+    Sleep(4);
+    QueryPerformanceCounter(&q1);
+    const uint64_t t1 = Now();
+    if (q1.QuadPart <= q0.QuadPart || t1 <= t0) return false;
+    ticksPerUs = double(t1 - t0) * double(f.QuadPart) / (double(q1.QuadPart - q0.QuadPart) * 1e6);
+    return ticksPerUs >= 10 && ticksPerUs <= 100000;  // 10 MHz to 100 GHz: a counter that moves
+  }
+  uint64_t Ticks(double us) const { return uint64_t(us * ticksPerUs); }
+  double Us(uint64_t ticks) const { return ticksPerUs > 0 ? double(ticks) / ticksPerUs : 0; }
+  // Whether this process may run on more than one processor (a watch on
+  // one processor only keeps the other side from running).
+  static bool SeveralProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return false;
+    return (process & (process - 1)) != 0;  // more than one bit
+  }
+};
+
+// The median and the spread of the last kHistory values of a series
+// (answer times, request intervals), in ticks.
+class TickHistory {
+ public:
+  static constexpr int kHistory = 16;
+  void Add(uint64_t ticks) {
+    values_[next_] = ticks > 0xffffffffu ? 0xffffffffu : uint32_t(ticks);
+    next_ = (next_ + 1) % kHistory;
+    if (count_ < kHistory) ++count_;
+  }
+  bool full() const { return count_ == kHistory; }
+  void Clear() { count_ = next_ = 0; }
+  // The sorted history: [kHistory / 2] the median, [1] and [kHistory - 2]
+  // the second smallest and largest (one outlier on either side passed over).
+  void Sorted(uint32_t sorted[kHistory]) const {
+    memcpy(sorted, values_, sizeof values_);
+    for (int i = 1; i < kHistory; ++i)
       for (int j = i; j > 0 && sorted[j - 1] > sorted[j]; --j) {
         const uint32_t t = sorted[j];
         sorted[j] = sorted[j - 1];
         sorted[j - 1] = t;
       }
+  }
+
+ private:
+  uint32_t values_[kHistory] = {};
+  int next_ = 0, count_ = 0;
+};
+
+// The device's spin before its event wait. Configure runs once at open (it
+// calibrates the time stamp counter); per cycle the bound is read and the
+// answer time recorded with the time stamp counter only: no system call,
+// nothing allocated. The adaptive bound is kSpinFactor times the median of
+// the last kSpinHistory answer times, at most kSpinCapUs; none while that
+// median is above half the cap (answers that slow are not caught by a spin
+// worth its processor time). No spin at all when the process may run on
+// one processor only, or when the counter cannot be calibrated.
+class AnswerSpin {
+ public:
+  static constexpr uint32_t kSpinFactor = 4;
+  static constexpr uint32_t kSpinCapUs = 250;
+  static constexpr uint32_t kMaxFixedSpinUs = 1000;
+  static constexpr int kSpinHistory = TickHistory::kHistory;
+  enum class Mode { EventOnly, Adaptive, Fixed };
+
+  void Configure() {
+    wchar_t text[32] = {};
+    Configure(HandoffSetting(text));
+  }
+  // `setting` as the variable gives it (null: unset).
+  void Configure(const wchar_t* setting) {
+    *this = AnswerSpin();
+    ParseMode(setting, &mode_, &fixedUs_);
+    if (mode_ == Mode::EventOnly || !TickClock::SeveralProcessors() || !clock_.Calibrate()) {
+      mode_ = Mode::EventOnly;
+      return;
+    }
+    capTicks_ = clock_.Ticks(kSpinCapUs);
+    bound_ = mode_ == Mode::Fixed ? clock_.Ticks(fixedUs_) : capTicks_;
+  }
+  Mode mode() const { return mode_; }
+  uint32_t fixedUs() const { return fixedUs_; }
+  // The bound of the next spin, in time stamp ticks; 0: no spin.
+  uint64_t bound() const { return bound_; }
+  double ticksPerUs() const { return clock_.ticksPerUs; }
+
+  static uint64_t Now() { return TickClock::Now(); }
+  // One answer came `ticks` after its request was published.
+  void Record(uint64_t ticks) {
+    if (mode_ != Mode::Adaptive) return;
+    history_.Add(ticks);
+    if (!history_.full()) return;
+    uint32_t sorted[kSpinHistory];
+    history_.Sorted(sorted);
     const uint64_t median = sorted[kSpinHistory / 2];
     bound_ = 2 * median > capTicks_ ? 0 : (kSpinFactor * median < capTicks_ ? kSpinFactor * median : capTicks_);
   }
 
-  // The mode `setting` names (null: unset, the adaptive spin); false, with
-  // the adaptive spin, for a text it does not understand.
+  // The device's mode `setting` names (null: unset, the adaptive spin);
+  // false, with the adaptive spin, for a text it does not understand. A
+  // "device-" before "spin" or "spin:<us>" changes only the driver's side.
   static bool ParseMode(const wchar_t* setting, Mode* mode, uint32_t* fixedUs) {
     *mode = Mode::Adaptive;
+    if (setting && !wcsncmp(setting, L"device-", 7)) {
+      setting += 7;
+      if (wcsncmp(setting, L"spin", 4)) return false;
+    }
     if (!setting || !wcscmp(setting, L"spin")) return true;
     if (!wcscmp(setting, L"event")) return *mode = Mode::EventOnly, true;
     if (wcsncmp(setting, L"spin:", 5)) return false;
@@ -120,34 +192,135 @@ class AnswerSpin {
     *mode = Mode::Fixed;
     return true;
   }
+  // Whether `setting` lets the driver watch for requests: all but "event"
+  // and the "device-" forms (a text not understood: the default, yes).
+  static bool DriverWatches(const wchar_t* setting) {
+    Mode mode;
+    uint32_t us = 0;
+    if (!ParseMode(setting, &mode, &us)) return true;
+    return mode != Mode::EventOnly && wcsncmp(setting ? setting : L"", L"device-", 7) != 0;
+  }
 
  private:
-  static bool SeveralProcessors() {
-    DWORD_PTR process = 0, system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return false;
-    return (process & (process - 1)) != 0;  // more than one bit
-  }
-  bool Calibrate() {
-    LARGE_INTEGER f, q0, q1;
-    if (!QueryPerformanceFrequency(&f) || f.QuadPart <= 0) return false;
-    QueryPerformanceCounter(&q0);
-    const uint64_t t0 = Now();
-    Sleep(4);
-    QueryPerformanceCounter(&q1);
-    const uint64_t t1 = Now();
-    if (q1.QuadPart <= q0.QuadPart || t1 <= t0) return false;
-    ticksPerUs_ = double(t1 - t0) * double(f.QuadPart) / (double(q1.QuadPart - q0.QuadPart) * 1e6);
-    return ticksPerUs_ >= 10 && ticksPerUs_ <= 100000;  // 10 MHz to 100 GHz: a counter that moves
-  }
-  uint64_t Ticks(uint32_t us) const { return uint64_t(us * ticksPerUs_); }
-
   Mode mode_ = Mode::EventOnly;
   uint32_t fixedUs_ = 0;
-  double ticksPerUs_ = 0;
+  TickClock clock_;
   uint64_t capTicks_ = 0;
   uint64_t bound_ = 0;
-  uint32_t history_[kSpinHistory] = {};
-  int next_ = 0, count_ = 0;
+  TickHistory history_;
+};
+
+// The driver's wait between cycles. It learns when requests come (their
+// intervals: the period frames / rate in real time, shorter for a mixer
+// that runs free) and how late its own precise sleeps wake; after each
+// answer it plans the next wait: sleep until shortly before the next request
+// is due (the margin: the second largest of the recent wake-up errors plus
+// how much earlier than the median interval requests have come, plus
+// kSlackUs), then watch
+// word 1128 until a little after the latest interval seen (kSlackUs again),
+// at most kMaxWatchUs. The adaptive rule has the watch off while that window
+// would be more than half the period (a mixer that jitters so much is
+// cheaper to meet on the event), and until kHistory intervals are known.
+// No watch when the process may run on one processor only, the counter
+// cannot be calibrated, or the setting says so. Per cycle nothing but the
+// time stamp counter: no system call, nothing allocated.
+class RequestWatch {
+ public:
+  static constexpr uint32_t kSlackUs = 20;
+  static constexpr uint32_t kMaxWatchUs = 1000;
+  // Longest precise sleep between two looks at word 1128 (a request that
+  // comes earlier than planned waits at most this plus the wake-up error).
+  static constexpr uint32_t kSliceUs = 400;
+  // The wake-up error assumed until kHistory sleeps were measured (small
+  // enough that the adaptive rule lets the first watches of a short period
+  // run, which measure it).
+  static constexpr uint32_t kFirstWakeErrorUs = 100;
+  static constexpr int kHistory = TickHistory::kHistory;
+
+  struct Plan {
+    uint64_t watchFrom;   // time stamp from which to watch word 1128
+    uint64_t watchUntil;  // and until which
+  };
+
+  void Configure() {
+    wchar_t text[32] = {};
+    Configure(HandoffSetting(text));
+  }
+  void Configure(const wchar_t* setting) {
+    *this = RequestWatch();
+    // The precise sleep: ntdll's relative delay in 100 ns units (a timed
+    // wait on an event is rounded to the millisecond by some systems).
+    delay_ = reinterpret_cast<DelayFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
+    enabled_ = delay_ && AnswerSpin::DriverWatches(setting) && TickClock::SeveralProcessors() && clock_.Calibrate();
+    wakeError_ = clock_.Ticks(kFirstWakeErrorUs);  // until sleeps have been measured
+  }
+  // Sleeps `ticks` (at most kSliceUs) without the event, and learns how
+  // late it woke.
+  void SleepSlice(uint64_t ticks) {
+    const uint64_t most = clock_.Ticks(kSliceUs);
+    if (ticks > most) ticks = most;
+    LARGE_INTEGER relative;
+    relative.QuadPart = -LONGLONG(clock_.Us(ticks) * 10);
+    const uint64_t planned = TickClock::Now() + ticks;
+    if (relative.QuadPart < 0) delay_(FALSE, &relative);
+    WokeAt(planned, TickClock::Now());
+  }
+  bool enabled() const { return enabled_; }
+  const TickClock& clock() const { return clock_; }
+
+  // A request was seen at `now`, of a cycle of `frames` at `rate` Hz.
+  void RequestSeen(uint64_t now, uint32_t frames, uint32_t rate) {
+    if (!enabled_) return;
+    if (lastRequest_) intervals_.Add(now - lastRequest_);
+    lastRequest_ = now;
+    periodTicks_ = rate ? clock_.Ticks(double(frames) * 1e6 / double(rate)) : 0;
+  }
+  // A precise sleep planned to end at `planned` ended at `now`: the wake-up
+  // error is the second largest of the last kHistory.
+  void WokeAt(uint64_t planned, uint64_t now) {
+    wakeErrors_.Add(now > planned ? now - planned : 0);
+    if (!wakeErrors_.full()) return;
+    uint32_t sorted[kHistory];
+    wakeErrors_.Sorted(sorted);
+    wakeError_ = sorted[kHistory - 2];
+  }
+  enum class Next {
+    Event,  // no watch: disabled, or not enough known yet
+    Off,    // the adaptive rule has the watch off
+    Watch,  // watch as planned
+  };
+  // The wait after the last request.
+  Next PlanNext(Plan* plan) const {
+    if (!enabled_ || !lastRequest_ || !periodTicks_ || !intervals_.full()) return Next::Event;
+    uint32_t sorted[kHistory];
+    intervals_.Sorted(sorted);
+    const uint64_t median = sorted[kHistory / 2], early = median - sorted[1], late = sorted[kHistory - 2] - median;
+    const uint64_t slack = clock_.Ticks(kSlackUs);
+    const uint64_t margin = wakeError_ + early + slack;
+    const uint64_t due = lastRequest_ + median;
+    plan->watchFrom = due > margin + lastRequest_ ? due - margin : lastRequest_;
+    plan->watchUntil = due + late + slack;
+    const uint64_t window = plan->watchUntil - plan->watchFrom;
+    return window <= clock_.Ticks(kMaxWatchUs) && 2 * window <= periodTicks_ ? Next::Watch : Next::Off;
+  }
+  // After a wait that ended with no request seen (the mixer stopped): the
+  // next request starts a new series of intervals.
+  void Forget() {
+    lastRequest_ = 0;
+    intervals_.Clear();
+  }
+
+ private:
+  typedef LONG(WINAPI* DelayFunction)(BOOLEAN alertable, LARGE_INTEGER* interval);
+  bool enabled_ = false;
+  DelayFunction delay_ = nullptr;
+  TickClock clock_;
+  uint64_t lastRequest_ = 0;
+  uint64_t periodTicks_ = 0;
+  uint64_t wakeError_ = 0;
+  TickHistory intervals_;
+  TickHistory wakeErrors_;
 };
 
 class SharedBlock {
@@ -166,7 +339,10 @@ class SharedBlock {
     if (!mapping_) return false;
     whole_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, layout.blockSize));
     if (!whole_) return Fail();
-    InterlockedExchange(Word(kDeviceWaitsOffset), 1);  // a device that never spins is woken after every answer
+    // A device that never spins is woken by every answer, a driver that
+    // never watches by every request.
+    InterlockedExchange(Word(kDeviceWaitsOffset), 1);
+    InterlockedExchange(Word(kDriverSleepsOffset), 1);
     return MapViews(layout, layout.channels);
   }
 
@@ -240,6 +416,23 @@ class SharedBlock {
   float* const* channels() const { return channels_; }
   uint8_t* whole() const { return static_cast<uint8_t*>(whole_.get()); }
 
+  // ---- the sleep words ----
+  // One rule for both directions (1140: the device waits for an answer at
+  // 1132; 1144: the driver waits for a request at 1128). The waiting side
+  // writes 0 (SayAwake) while it watches the other's word and, before it
+  // waits on its event, writes 1 (SaySleeps, a full barrier) and reads the
+  // watched word once more. The other side writes the watched word (a full
+  // barrier), then reads the sleep word and sets the waiter's event only
+  // when it is 1 (WakeIfSleeping). So either the waiter sees the word or
+  // the writer sees that it sleeps: no wake-up is lost. Create writes 1 to
+  // both words.
+  void SayAwake(uint32_t sleepWord) { InterlockedExchange(Word(sleepWord), 0); }
+  void SaySleeps(uint32_t sleepWord) { InterlockedExchange(Word(sleepWord), 1); }
+  bool Sleeps(uint32_t sleepWord) const { return Read(sleepWord) != 0; }
+  void WakeIfSleeping(HANDLE event, uint32_t sleepWord) const {
+    if (event && Sleeps(sleepWord)) SetEvent(event);
+  }
+
   // ---- the cycle number ----
   // Device: request `number`. With `spin`, a cycle whose spin bound is not
   // zero says at 1140 that the device spins (else that it sleeps), before
@@ -247,7 +440,9 @@ class SharedBlock {
   void PublishRequest(uint32_t number, AnswerSpin* spin = nullptr) {
     spinBound_ = spin ? spin->bound() : 0;
     published_ = spin && spin->mode() != AnswerSpin::Mode::EventOnly ? AnswerSpin::Now() : 0;
-    InterlockedExchange(Word(kDeviceWaitsOffset), spinBound_ ? 0 : 1);
+    if (spinBound_) SayAwake(kDeviceWaitsOffset);
+    else SaySleeps(kDeviceWaitsOffset);
+    if (spin && spin->mode() == AnswerSpin::Mode::Adaptive && !spinBound_) CountFigure(&HandoffFigures::deviceSpinOff);
     InterlockedExchange(Word(kRequestNumberOffset), LONG(number));
   }
   // A new block that continues an old one's numbers: request `number`,
@@ -256,19 +451,27 @@ class SharedBlock {
     InterlockedExchange(Word(kAnswerNumberOffset), LONG(number));
     PublishRequest(number);
   }
+  // Sets the driver event whatever the driver does (its own threads' wake-ups
+  // and the device's after a time-out).
   void WakeDriver() const {
     if (driverEvent_) SetEvent(driverEvent_.get());
   }
+  // Device, after the request's number and its message: the driver event
+  // only for a driver that sleeps.
+  void WakeSleepingDriver() const { WakeIfSleeping(driverEvent_.get(), kDriverSleepsOffset); }
   uint32_t RequestNumber() const { return Read(kRequestNumberOffset); }
   uint32_t AnswerNumber() const { return Read(kAnswerNumberOffset); }
   uint32_t AnswerKindWord() const { return Read(kAnswerKindOffset); }
-  bool DeviceSleeps() const { return Read(kDeviceWaitsOffset) != 0; }
+  bool DeviceSleeps() const { return Sleeps(kDeviceWaitsOffset); }
+  bool DriverSleeps() const { return Sleeps(kDriverSleepsOffset); }
+  void SayDriverAwake() { SayAwake(kDriverSleepsOffset); }
+  void SayDriverSleeps() { SaySleeps(kDriverSleepsOffset); }
   // The answer to request `number`: the kind first, then the number, then
   // the device event when the device sleeps.
   void PublishAnswer(uint32_t number, AnswerKind kind) {
     InterlockedExchange(Word(kAnswerKindOffset), kind);
     InterlockedExchange(Word(kAnswerNumberOffset), LONG(number));
-    if (deviceEvent_ && DeviceSleeps()) SetEvent(deviceEvent_.get());
+    WakeIfSleeping(deviceEvent_.get(), kDeviceWaitsOffset);
   }
   // True with the answer's kind when request `number` is answered.
   bool ReadAnswer(uint32_t number, AnswerKind* kind) const {
@@ -282,29 +485,44 @@ class SharedBlock {
   // the processor's pause hint, then writes 1 at 1140 and looks once more;
   // then it waits on the device event, passing over signals of older
   // requests. The answer's time goes into `spin`'s history.
-  AnswerWait WaitForAnswer(uint32_t number, uint32_t timeoutMs, AnswerSpin* spin = nullptr) const {
+  AnswerWait WaitForAnswer(uint32_t number, uint32_t timeoutMs, AnswerSpin* spin = nullptr) {
     const DWORD start = GetTickCount();
     AnswerKind kind;
     if (spinBound_) {
       for (;;) {
-        if (ReadAnswer(number, &kind)) return Answered(kind, spin);
+        if (ReadAnswer(number, &kind)) return Answered(kind, spin, true);
         if (AnswerSpin::Now() - published_ >= spinBound_) break;
         YieldProcessor();
       }
-      InterlockedExchange(Word(kDeviceWaitsOffset), 1);
-      if (ReadAnswer(number, &kind)) return Answered(kind, spin);
+      SaySleeps(kDeviceWaitsOffset);
+      if (ReadAnswer(number, &kind)) return Answered(kind, spin, true);
     }
     for (;;) {
       const DWORD elapsed = GetTickCount() - start;
       const DWORD remaining = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
       if (WaitForSingleObject(deviceEvent_.get(), remaining) != WAIT_OBJECT_0) return AnswerWait::TimedOut;
-      if (ReadAnswer(number, &kind)) return Answered(kind, spin);
+      if (ReadAnswer(number, &kind)) return Answered(kind, spin, false);
       if (remaining == 0) return AnswerWait::TimedOut;
     }
   }
 
   HANDLE driverEvent() const { return driverEvent_.get(); }
   HANDLE deviceEvent() const { return deviceEvent_.get(); }
+
+  // ---- the hand-off's figures (words 1148 on) ----
+  // Each side writes its own; a summary reads them, never the cycle path.
+  void SetFigure(int32_t HandoffFigures::*field, int32_t value) {
+    if (whole_) InterlockedExchange(FigureWord(field), value);
+  }
+  void CountFigure(int32_t HandoffFigures::*field) {
+    if (whole_) InterlockedIncrement(FigureWord(field));
+  }
+  // The figures of a mapped block; all 0 when none is mapped.
+  HandoffFigures Figures() const {
+    HandoffFigures f = {};
+    if (whole_) memcpy(&f, whole() + kFiguresOffset, sizeof f);
+    return f;
+  }
 
  private:
   static uint32_t Granularity() {
@@ -316,8 +534,10 @@ class SharedBlock {
     Release();
     return false;
   }
-  AnswerWait Answered(AnswerKind kind, AnswerSpin* spin) const {
+  AnswerWait Answered(AnswerKind kind, AnswerSpin* spin, bool caughtSpinning) {
     if (spin && published_) spin->Record(AnswerSpin::Now() - published_);
+    if (spin) CountFigure(&HandoffFigures::deviceAnswers);
+    if (spin && caughtSpinning) CountFigure(&HandoffFigures::deviceCaught);
     return kind == ANSWER_AUDIO ? AnswerWait::Audio : AnswerWait::NoAudio;
   }
   // After the whole view: the header view and the audio view from H, with
@@ -334,6 +554,11 @@ class SharedBlock {
     return true;
   }
   volatile long* Word(uint32_t offset) const { return BlockWord(whole_.get(), offset); }
+  volatile long* FigureWord(int32_t HandoffFigures::*field) const {
+    static const HandoffFigures layout = {};
+    const uint32_t at = uint32_t(reinterpret_cast<const uint8_t*>(&(layout.*field)) - reinterpret_cast<const uint8_t*>(&layout));
+    return Word(kFiguresOffset + at);
+  }
   uint32_t Read(uint32_t offset) const { return uint32_t(InterlockedCompareExchange(Word(offset), 0, 0)); }
 
   // Declared so that destruction releases in the close order: the views

@@ -5,7 +5,8 @@
 //
 // Block layout, with G the allocation granularity and N the maximum frames:
 //   0 .. 1127        SharedBlockHeader (format words and the cycle record)
-//   1128 .. 1143     the four cycle-number words 1128, 1132, 1136 and 1140
+//   1128 .. 1147     the cycle-number words 1128 to 1144
+//   1148 .. 1183     the hand-off's figures (read by diagnostics only)
 //                    (the word table below is their one description)
 //   H                audio area: channel k's N float samples at H + k * N * 4
 // H = 1128 rounded up to a multiple of G; the block size is
@@ -63,6 +64,16 @@ static_assert(kCycleAreaOffset + kCycleAreaBytes == kHeaderBytes, "cycle area");
 //    makes the block; before it waits after a spin it writes 1 and reads
 //    1132 once more, and the driver reads 1140 after writing 1132, so that
 //    either the device sees the answer or the driver sees that it sleeps.
+//  - 1144, driver: 1 while it waits (or may wait) on the driver event, 0
+//    while it watches word 1128 between cycles. Written 1 when the device
+//    makes the block (a driver that never watches is woken by every
+//    request); the mirror of 1140 under the same rule (SharedBlock's sleep
+//    words): the driver writes 1 and reads 1128 (and its pipe) once more
+//    before it waits, the device reads 1144 after writing 1128 and its
+//    message, and sets the driver event only when it is 1.
+//  - 1148 .. 1180, the hand-off's figures since the block was made, each
+//    written by one side and read by nobody on the cycle path (a host's
+//    summary reads them by the block's name): HandoffFigures.
 // The device waits until word 1132 equals its request number, passing over
 // stale signals, or until its time-out runs out; it reads the number before
 // the kind, and serves channels only for an answer of kind ANSWER_AUDIO.
@@ -76,7 +87,25 @@ constexpr uint32_t kRequestNumberOffset = 1128;
 constexpr uint32_t kAnswerNumberOffset = 1132;
 constexpr uint32_t kAnswerKindOffset = 1136;
 constexpr uint32_t kDeviceWaitsOffset = 1140;
-constexpr uint32_t kCycleWordsEnd = 1144;  // H is always at least this
+constexpr uint32_t kDriverSleepsOffset = 1144;
+constexpr uint32_t kFiguresOffset = 1148;
+constexpr uint32_t kCycleWordsEnd = 1184;  // H is always at least this
+
+// The hand-off's figures at kFiguresOffset: the way each side took (set when
+// it starts) and how many answers or requests it caught while watching.
+struct HandoffFigures {
+  int32_t deviceMode;         // device: 0 event only, 1 adaptive spin, 2 fixed spin
+  int32_t deviceFixedUs;      // device: the fixed bound, us
+  int32_t deviceAnswers;      // device: answers it waited for
+  int32_t deviceCaught;       // device: of those, taken while it spun
+  int32_t deviceSpinOff;      // device: requests the adaptive rule gave no spin
+  int32_t driverWatches;      // driver: 1 when its watch is on (several processors, a counter)
+  int32_t driverRequests;     // driver: requests it answered (messages 11)
+  int32_t driverCaught;       // driver: of those, seen while it watched word 1128
+  int32_t driverWatchOff;     // driver: of those, with the watch off by the adaptive rule
+};
+static_assert(sizeof(HandoffFigures) == 36, "HandoffFigures");
+static_assert(kFiguresOffset + sizeof(HandoffFigures) == kCycleWordsEnd, "HandoffFigures");
 
 enum AnswerKind : int32_t {
   ANSWER_AUDIO = 0,     // the cycle's audio (possibly silence) is in the channel buffers

@@ -23,7 +23,7 @@ bool Request(ReWireDevice* d, uint8_t code, int32_t* sent, AnswerWait* answer) {
   if (d->library->comDoesMessageFit(d->port, kCyclePipe, 1) != RW_OK) return false;
   d->block.PublishRequest(NextRequestNumber(d), &d->spin);
   *sent = d->library->comSend(d->port, kCyclePipe, 1, &code);
-  d->block.WakeDriver();
+  d->block.WakeSleepingDriver();
   *answer = d->block.WaitForAnswer(d->requestNumber, d->handoffTimeoutMs, &d->spin);
   if (*answer == AnswerWait::TimedOut) d->block.WakeDriver();
   return true;

@@ -109,6 +109,7 @@ struct ReWireOutputDevice {
   uint8_t* pipe1Buffer;
   uint32_t pipe1Capacity = uint32_t(kx::kPipeCapacity);
   uint32_t lastAnswered;       // cycle number last answered
+  kx::RequestWatch watch;      // the transport thread's wait between cycles (set when it starts)
   bool formatPending;          // message 14 let go of the block: announce the format when the next is mapped
 
   int32_t openCount;

@@ -82,7 +82,9 @@ bool BlockForCycle(ReWireOutputDevice* d, uint32_t* number) {
 
 // Drains pipe 1. Renders at most once, for the last message 11 read, and
 // answers it; a drain that ends on a message 14 has answered that already.
-void ReadCyclePipe(ReWireOutputDevice* d) {
+// `watching`: the drain follows a look at word 1128, not the driver event.
+void ReadCyclePipe(ReWireOutputDevice* d, bool watching) {
+  const uint64_t seen = kx::TickClock::Now();
   if (PortGone(d) || !HasBits(&d->linkFlags, LINK_STREAMING)) return;
   bool render = false;
   for (;;) {
@@ -107,8 +109,13 @@ void ReadCyclePipe(ReWireOutputDevice* d) {
   if (!render || !BlockForCycle(d, &number)) return;
   // A drain that found several requests renders only the newest: the
   // requests between the last answered one and this were never rendered.
+  const uint32_t frames = d->block.header()->cycle.framesToRender;
   RenderCycle(d, number - d->lastAnswered - 1);
   Answer(d, number, kx::ANSWER_AUDIO);
+  d->watch.RequestSeen(seen, frames, d->sampleRate);
+  d->block.SetFigure(&kx::HandoffFigures::driverWatches, d->watch.enabled() ? 1 : 0);
+  d->block.CountFigure(&kx::HandoffFigures::driverRequests);
+  if (watching) d->block.CountFigure(&kx::HandoffFigures::driverCaught);
 }
 
 void ReadControlPipe(ReWireOutputDevice* d) {
@@ -131,6 +138,85 @@ void LetGoOfDevice(ReWireOutputDevice* d) {
   NotifyQuit(d);
 }
 
+// Whether the thread has a block to watch: connected, streaming, mapped.
+// Under the lock.
+bool Watchable(const ReWireOutputDevice* d) {
+  return HasBits(&d->linkFlags, LINK_CONNECTED) && HasBits(&d->linkFlags, LINK_STREAMING) && d->block.mapped();
+}
+
+enum class Look { Nothing, Answered, Gone };
+
+// One look at word 1128 under the lock: the pipes are drained when a
+// request newer than the last answer is there (its message may follow the
+// number by a moment: the next look takes it).
+Look LookForRequest(ReWireOutputDevice* d, bool watching) {
+  kx::CriticalSectionLock hold(&d->lock);
+  if (!Watchable(d)) return Look::Gone;
+  if (d->block.RequestNumber() == d->lastAnswered) return Look::Nothing;
+  const uint32_t before = d->lastAnswered;
+  ReadCyclePipe(d, watching);
+  ReadControlPipe(d);
+  return d->lastAnswered != before ? Look::Answered : Look::Nothing;
+}
+
+// Before a wait on the driver event: says at 1144 that the driver sleeps
+// and looks at word 1128 once more (the sleep words' rule). True when that
+// look answered a request, so that the thread must not wait.
+bool SayAsleep(ReWireOutputDevice* d) {
+  {
+    kx::CriticalSectionLock hold(&d->lock);
+    if (!d->block.mapped()) return false;
+    d->block.SayDriverSleeps();
+  }
+  return LookForRequest(d, true) == Look::Answered;
+}
+
+// The part of a wait that the driver event takes (the server may time a
+// wait only to the millisecond): a plan that starts further off than this
+// sleeps on the event until kEventLeadMs before its start.
+constexpr uint32_t kEventSleepUs = 4000;
+constexpr DWORD kEventLeadMs = 2;
+
+// Between cycles, as the watch plans it: sleeps until shortly before the
+// next request is due (on the driver event while that is far off, then in
+// precise slices, looking at word 1128 after each), then watches word 1128
+// until the plan's end. True when a request was answered on the way; false
+// when the thread is to wait on its event (no plan, the adaptive rule has
+// the watch off, the watch gave up, or the link or stream ended).
+bool WatchForRequest(ReWireOutputDevice* d) {
+  kx::RequestWatch& w = d->watch;
+  kx::RequestWatch::Plan plan;
+  {
+    kx::CriticalSectionLock hold(&d->lock);
+    if (!Watchable(d)) return false;
+    const kx::RequestWatch::Next next = w.PlanNext(&plan);
+    if (next == kx::RequestWatch::Next::Off) d->block.CountFigure(&kx::HandoffFigures::driverWatchOff);
+    if (next != kx::RequestWatch::Next::Watch) return false;
+  }
+  const kx::TickClock& clock = w.clock();
+  uint64_t now = kx::TickClock::Now();
+  if (plan.watchFrom > now + clock.Ticks(kEventSleepUs)) {
+    if (SayAsleep(d)) return true;
+    const DWORD ms = DWORD(clock.Us(plan.watchFrom - now) / 1000) - kEventLeadMs;
+    if (WaitForSingleObject(d->block.driverEvent(), ms) == WAIT_OBJECT_0)
+      return LookForRequest(d, false) == Look::Answered;
+  }
+  {
+    kx::CriticalSectionLock hold(&d->lock);
+    if (!Watchable(d)) return false;
+    d->block.SayDriverAwake();
+  }
+  for (;;) {
+    now = kx::TickClock::Now();
+    if (now >= plan.watchUntil) return false;
+    const Look look = LookForRequest(d, true);
+    if (look == Look::Answered) return true;
+    if (look == Look::Gone) return false;
+    if (now < plan.watchFrom) w.SleepSlice(plan.watchFrom - now);
+    else YieldProcessor();
+  }
+}
+
 }  // namespace
 
 void AnswerInFlight(ReWireOutputDevice* d) {
@@ -146,11 +232,18 @@ void AnswerInFlight(ReWireOutputDevice* d) {
 // without a read: the event carries no count, and a signal consumed by a
 // bare wait (for instance one set before the thread first waited) would
 // leave a message unread until the device's time-out.
+//
+// Between cycles the thread may watch word 1128 instead (WatchForRequest);
+// it waits on its event only after saying at 1144 that it sleeps and
+// looking once more.
 DWORD WINAPI TransportThread(void* arg) {
   auto* d = static_cast<ReWireOutputDevice*>(arg);
+  d->watch.Configure();
   bool portGone = false;
   for (;;) {
+    if (WatchForRequest(d) || SayAsleep(d)) continue;
     const DWORD woke = WaitForSingleObject(d->block.driverEvent(), kPortLookMs);
+    if (woke != WAIT_OBJECT_0) d->watch.Forget();  // no cycle for a while: a new series
     if (!HasBits(&d->linkFlags, LINK_CONNECTED)) break;
     // The device ended the link (its port destroyed, its process gone, or
     // its port taken over by a new device): nothing more comes, and waiting
@@ -162,7 +255,7 @@ DWORD WINAPI TransportThread(void* arg) {
     }
     if (woke != WAIT_OBJECT_0) continue;
     kx::CriticalSectionLock cycle(&d->lock);
-    ReadCyclePipe(d);
+    ReadCyclePipe(d, false);
     ReadControlPipe(d);
   }
   kx::CriticalSectionLock end(&d->lock);
