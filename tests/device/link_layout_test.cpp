@@ -18,9 +18,10 @@ TEST(BlockLayout, HeaderAreaBlockSizeAndChannelOffsets) {
       {65536, 10, 512, 65536, 131072, 65536 + 9 * 512 * 4},
       // 90 channels, 8192 frames: already a multiple of the granularity
       {65536, 90, 8192, 65536, 65536 + 2949120, 65536 + 89 * 8192 * 4},
-      // a granularity that divides the header keeps it at its own size... of at least 1144
+      // a granularity that divides the header keeps it at its own size, which
+      // is at least the end of the link's own words (kCycleWordsEnd, 1184)
       {4096, 1, 1, 4096, 8192, 4096},
-      {1144, 2, 100, 1144, 2288, 1144 + 400},
+      {1184, 2, 100, 1184, 2368, 1184 + 400},
   };
   for (const auto& c : cases) {
     kx::BlockLayout layout{};
