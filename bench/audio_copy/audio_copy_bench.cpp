@@ -6,7 +6,8 @@
 // gets from the module's exports (KxAudio_GetCopyFunction2 of the loaded
 // TarnReWire.dll, "export"), and the module's stereo split and join. A row
 // whose exported kernel takes more than 10% longer than the best internal
-// variant says so. The pairs between floats and 16-, 24- and 32-bit integers
+// variant says so. Then channel copies between stereo and mono buffers, the
+// same way through KxAudio_GetCopyChannelsFunction2. The pairs between floats and 16-, 24- and 32-bit integers
 // carry a target for the cache-resident buffer: float <-> 16 bits within
 // 1.0x memcpy's time, the others within 1.5x.
 // Cache-resident figures are the best of 9 rounds of 400 calls, large ones
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "audio/buffer_operations.h"
+#include "audio/channel_copy_kernels.h"
 #include "audio/format_copy_kernels.h"
 #include "audio/simd_extensions.h"
 #include "bench_clock.h"
@@ -110,6 +112,7 @@ bool Runs(ka::Variant v, uint32_t cpu) {
 // The module's exports a caller uses here, from the loaded TarnReWire.dll.
 struct Module {
   decltype(&KxAudio_GetCopyFunction2) getCopyFunction2 = nullptr;
+  decltype(&KxAudio_GetCopyChannelsFunction2) getCopyChannelsFunction2 = nullptr;
   decltype(&KxAudio_Interleave) interleave = nullptr;
   decltype(&KxAudio_DeInterleave) deInterleave = nullptr;
 };
@@ -126,6 +129,8 @@ Module LoadModule() {
   HMODULE h = LoadLibraryW((folder + L"Audio Hardware Drivers\\TarnReWire.dll").c_str());
   if (!h) return m;
   m.getCopyFunction2 = reinterpret_cast<decltype(m.getCopyFunction2)>(GetProcAddress(h, "KxAudio_GetCopyFunction2"));
+  m.getCopyChannelsFunction2 = reinterpret_cast<decltype(m.getCopyChannelsFunction2)>(
+      GetProcAddress(h, "KxAudio_GetCopyChannelsFunction2"));
   m.interleave = reinterpret_cast<decltype(m.interleave)>(GetProcAddress(h, "KxAudio_Interleave"));
   m.deInterleave = reinterpret_cast<decltype(m.deInterleave)>(GetProcAddress(h, "KxAudio_DeInterleave"));
   return m;
@@ -214,6 +219,67 @@ int wmain() {
       }
       if (n == kCacheResident && c.target > 0) targets.push_back(best);
     }
+    std::printf("\n");
+  }
+
+  // Channel copies: one channel between a stereo and a mono buffer, 4096
+  // frames, against memcpy of the larger side's bytes of that channel; the
+  // variants and the kernel KxAudio_GetCopyChannelsFunction2 hands out.
+  struct ChannelCase { const char* name; uint32_t dst, src; int32_t dstChannels, srcChannels; };
+  const ChannelCase channelCases[] = {
+      {"ch FLOAT32 mono <- PCM16 st", ka::kFloat32, ka::kPcm16, 1, 2},
+      {"ch FLOAT32 mono <- PCM24 st", ka::kFloat32, ka::kPcm24, 1, 2},
+      {"ch FLOAT32 mono <- PCM32 st", ka::kFloat32, ka::kPcm32, 1, 2},
+      {"ch PCM16 st <- FLOAT32 mono", ka::kPcm16, ka::kFloat32, 2, 1},
+      {"ch PCM24 st <- FLOAT32 mono", ka::kPcm24, ka::kFloat32, 2, 1},
+      {"ch PCM32 st <- FLOAT32 mono", ka::kPcm32, ka::kFloat32, 2, 1},
+      {"ch FLOAT32 st <- PCM16 mono", ka::kFloat32, ka::kPcm16, 2, 1},
+      {"ch PCM16 mono <- FLOAT32 st", ka::kPcm16, ka::kFloat32, 1, 2},
+  };
+  for (const ChannelCase& c : channelCases) {
+    const uint32_t frames = uint32_t(kCacheResident / 2);
+    const size_t sb = ka::LayoutOf(c.src).bytes, db = ka::LayoutOf(c.dst).bytes;
+    if (c.src == ka::kFloat32) {
+      std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+      for (size_t i = 0; i < size_t(frames) * c.srcChannels; ++i) { float x = u(rng); std::memcpy(src + i * 4, &x, 4); }
+    } else {
+      for (size_t i = 0; i < size_t(frames) * c.srcChannels * sb; ++i) src[i] = uint8_t(rng());
+    }
+    const auto exported = module.getCopyChannelsFunction2 ? module.getCopyChannelsFunction2(c.dst, c.src)
+                                                          : KxAudioCopyChannelsFunction(nullptr);
+    auto floor = [&] { return Measure(frames, [&] { std::memcpy(dst, src, frames * std::max(db, sb)); }); };
+    struct Timed { ka::Variant v; double t; };
+    std::vector<Timed> timed;
+    for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kSse2, ka::Variant::kAvx2})
+      if (ka::ChannelCopyVariant(c.dst, c.src, v) && Runs(v, cpu)) timed.push_back({v, 1e30});
+    double copy = 1e30, exportedTime = 1e30;
+    for (int pass = 0; pass < 3; ++pass) {
+      copy = std::min(copy, floor());
+      for (Timed& m : timed) {
+        ka::ChannelCopyFn f = ka::ChannelCopyVariant(c.dst, c.src, m.v);
+        m.t = std::min(m.t, Measure(frames, [&] { f(dst, c.dstChannels, 0, src, c.srcChannels, c.srcChannels - 1, frames); }));
+      }
+      if (exported)
+        exportedTime = std::min(exportedTime, Measure(frames, [&] {
+          exported(dst, c.dstChannels, 0, src, c.srcChannels, c.srcChannels - 1, frames);
+        }));
+    }
+    copy = std::min(copy, floor());
+    Result best{nullptr, "", 1e30, 0};
+    for (const Timed& m : timed) {
+      PrintRow(c.name, ImplName(m.v), frames, m.t, copy);
+      if (m.t / copy < best.ratio) best = {nullptr, ImplName(m.v), m.t / copy, 0};
+    }
+    if (exported) {
+      PrintRow(c.name, "export", frames, exportedTime, copy);
+      CompareExported(exportedTime / copy, best.ratio, best.impl);
+      best.exported = exportedTime / copy;
+    }
+    std::printf("ROW|channel copy %s (%s)|4096 frames|%.2f x memcpy|memcpy of the larger side's channel|%.2f\n",
+                c.name + 3, best.impl, best.ratio, best.ratio);
+    if (exported)
+      std::printf("ROW|channel copy %s (export)|4096 frames|%.2f x memcpy|memcpy of the larger side's channel|%.2f\n",
+                  c.name + 3, best.exported, best.exported);
     std::printf("\n");
   }
 

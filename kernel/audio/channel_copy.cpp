@@ -1,12 +1,14 @@
 // Exports: the channel-copy family.
+#include "sysinfo/cpu_support.h"
 #include "channel_copy_kernels.h"
 #include "format_boundary.h"
+#include "simd_extensions.h"
 
 namespace ka = kx::audio;
 
 KX_EXTERN_C KxAudioCopyChannelsFunction KXAPI KxAudio_GetCopyChannelsFunction2(KxSampleType dstType,
                                                                                KxSampleType srcType) {
-  return reinterpret_cast<KxAudioCopyChannelsFunction>(ka::ChannelCopy(dstType, srcType));
+  return reinterpret_cast<KxAudioCopyChannelsFunction>(ka::SelectChannelCopy(dstType, srcType, kx::CpuSupport(), ka::SimdExtensions()));
 }
 
 KX_EXTERN_C KxAudioCopyChannelsFunction KXAPI KxAudio_GetCopyChannelsFunction(const WAVEFORMATEX* dstFormat,

@@ -76,6 +76,6 @@ static_assert(ChannelCopyTable::CountKernels() == 90, "one kernel per supported 
 
 }  // namespace
 
-ChannelCopyFn ChannelCopy(uint32_t dstType, uint32_t srcType) { return ChannelCopyTable::Kernel(dstType, srcType); }
+ChannelCopyFn PlainChannelCopy(uint32_t dstType, uint32_t srcType) { return ChannelCopyTable::Kernel(dstType, srcType); }
 
 }  // namespace kx::audio

@@ -393,3 +393,169 @@ TEST(InterleaveVariants, EveryLoopMovesThePlainBytes) {
 
 }  // namespace
 
+
+#include "audio/channel_copy_kernels.h"
+
+namespace {
+
+// The channel-copy pairs with SSE2 and AVX2 variants.
+const Pair kChannelPairs[] = {{KX_ST_FLOAT32, KX_ST_PCM16}, {KX_ST_FLOAT32, KX_ST_PCM24}, {KX_ST_FLOAT32, KX_ST_PCM32},
+                              {KX_ST_PCM16, KX_ST_FLOAT32}, {KX_ST_PCM24, KX_ST_FLOAT32}, {KX_ST_PCM32, KX_ST_FLOAT32}};
+
+// Destination and source channel counts and the channels copied: mono and
+// stereo both ways, wider frames, the same count.
+struct Layout { int32_t dstChannels, dstChannel, srcChannels, srcChannel; };
+const Layout kLayouts[] = {{1, 0, 2, 0}, {1, 0, 2, 1}, {2, 0, 1, 0}, {2, 1, 1, 0}, {1, 0, 1, 0},
+                           {2, 1, 2, 0}, {3, 2, 5, 4}, {6, 5, 2, 1}, {8, 3, 1, 0}, {1, 0, 7, 6}};
+
+// Runs channel kernel f over a source of srcBytes at srcOffset into a
+// destination of dstBytes at dstOffset, first filled with fill; returns the
+// whole destination and checks the guards and that the source is unchanged.
+std::vector<uint8_t> RunChannel(ka::ChannelCopyFn f, const Layout& l, const std::vector<uint8_t>& src, size_t srcOffset,
+                                const std::vector<uint8_t>& fill, size_t dstOffset, uint32_t frames, bool* guards) {
+  Guarded in(src.size(), srcOffset), out(fill.size(), dstOffset);
+  if (!src.empty()) memcpy(in.data(), src.data(), src.size());
+  if (!fill.empty()) memcpy(out.data(), fill.data(), fill.size());
+  f(out.data(), l.dstChannels, l.dstChannel, in.data(), l.srcChannels, l.srcChannel, frames);
+  *guards = in.GuardsIntact() && out.GuardsIntact() && (src.empty() || memcmp(in.data(), src.data(), src.size()) == 0);
+  return std::vector<uint8_t>(out.data(), out.data() + fill.size());
+}
+
+// Every channel variant writes the plain loop's bytes into its channel and
+// nothing else: edge values (clipping, NaN, infinities, denormals), every
+// frame count 0-37, unaligned buffers, every layout.
+TEST(ChannelVariants, EveryVariantGivesThePlainLoopsBytes) {
+  std::mt19937 rng(20270101);
+  int variantsRun = 0;
+  for (const Pair& p : kChannelPairs) {
+    const TypeDesc &dd = Desc(p.dst), &sd = Desc(p.src);
+    const ka::ChannelCopyFn plain = ka::ChannelCopyVariant(p.dst, p.src, ka::Variant::kPlain);
+    ASSERT_NE(plain, nullptr);
+    for (ka::Variant v : {ka::Variant::kSse2, ka::Variant::kAvx2}) {
+      const ka::ChannelCopyFn f = ka::ChannelCopyVariant(p.dst, p.src, v);
+      if (v == ka::Variant::kSse2) {
+        ASSERT_NE(f, nullptr) << dd.name << " <- " << sd.name;
+      }
+      if (!f || !Runnable(v)) continue;
+      ++variantsRun;
+      for (const Layout& l : kLayouts)
+        for (uint32_t frames = 0; frames <= 37; ++frames)
+          for (size_t offset : {size_t(0), size_t(1), size_t(3), size_t(6), size_t(13)}) {
+            const std::vector<uint8_t> src = SourceData(sd, size_t(frames) * l.srcChannels, rng);
+            std::vector<uint8_t> fill(size_t(frames) * l.dstChannels * dd.bytes);
+            for (auto& b : fill) b = uint8_t(rng());
+            const size_t dstOffset = (offset * 5 + frames) % 16;
+            bool guardsPlain = false, guardsVariant = false;
+            const auto want = RunChannel(plain, l, src, offset, fill, dstOffset, frames, &guardsPlain);
+            const auto got = RunChannel(f, l, src, offset, fill, dstOffset, frames, &guardsVariant);
+            ASSERT_TRUE(guardsPlain && guardsVariant) << dd.name << " <- " << sd.name << " " << Name(v);
+            for (size_t i = 0; i < want.size(); i += dd.bytes)
+              ASSERT_EQ(Hex(&got[i], dd.bytes), Hex(&want[i], dd.bytes))
+                  << dd.name << " <- " << sd.name << " " << Name(v) << " layout " << l.dstChannels << "/"
+                  << l.dstChannel << " <- " << l.srcChannels << "/" << l.srcChannel << " frames " << frames
+                  << " offset " << offset << " byte " << i;
+          }
+    }
+  }
+  EXPECT_GT(variantsRun, 0);
+}
+
+// A destination that overlaps the source (the same buffer, channels of one
+// frame, a shifted view) gets what the plain loop's frame-by-frame order
+// gives.
+TEST(ChannelVariants, OverlappingBuffersGiveThePlainLoopsBytes) {
+  std::mt19937 rng(26);
+  struct Overlap { Layout l; size_t dstShift; };
+  const Overlap cases[] = {{{1, 0, 1, 0}, 0}, {{2, 1, 2, 0}, 0}, {{2, 0, 2, 1}, 0}, {{1, 0, 2, 0}, 0},
+                           {{2, 0, 1, 0}, 0}, {{1, 0, 1, 0}, 4}, {{2, 0, 1, 0}, 8}, {{1, 0, 2, 1}, 12}};
+  for (const Pair& p : kChannelPairs) {
+    const TypeDesc &dd = Desc(p.dst), &sd = Desc(p.src);
+    const ka::ChannelCopyFn plain = ka::ChannelCopyVariant(p.dst, p.src, ka::Variant::kPlain);
+    for (ka::Variant v : {ka::Variant::kSse2, ka::Variant::kAvx2}) {
+      const ka::ChannelCopyFn f = ka::ChannelCopyVariant(p.dst, p.src, v);
+      if (!f || !Runnable(v)) continue;
+      for (const Overlap& c : cases)
+        for (uint32_t frames : {1u, 7u, 8u, 19u, 33u}) {
+          const size_t bytes = size_t(frames) * std::max<size_t>(c.l.dstChannels * dd.bytes, c.l.srcChannels * sd.bytes) +
+                               c.dstShift;
+          const std::vector<uint8_t> init = SourceData(sd, (bytes + sd.bytes - 1) / sd.bytes, rng);
+          Guarded a(init.size(), 3), b(init.size(), 3);
+          memcpy(a.data(), init.data(), init.size());
+          memcpy(b.data(), init.data(), init.size());
+          const Layout& l = c.l;
+          plain(a.data() + c.dstShift, l.dstChannels, l.dstChannel, a.data(), l.srcChannels, l.srcChannel, frames);
+          f(b.data() + c.dstShift, l.dstChannels, l.dstChannel, b.data(), l.srcChannels, l.srcChannel, frames);
+          ASSERT_TRUE(a.GuardsIntact() && b.GuardsIntact());
+          ASSERT_EQ(Hex(b.data(), init.size()), Hex(a.data(), init.size()))
+              << dd.name << " <- " << sd.name << " " << Name(v) << " shift " << c.dstShift << " frames " << frames;
+        }
+    }
+  }
+}
+
+// The channel variants under every caller state: the plain loop's bytes
+// under the default state, and the caller's state handed back.
+TEST(ChannelVariants, ExactUnderEveryCallerState) {
+  const bool sse = CpuHas(bit_SSE);
+  std::mt19937 rng(5);
+  const std::vector<CallerState> states = CallerStates();
+  const Layout l = {1, 0, 2, 1};
+  for (const Pair& p : kChannelPairs) {
+    const TypeDesc &dd = Desc(p.dst), &sd = Desc(p.src);
+    const uint32_t frames = 29;
+    const std::vector<uint8_t> src = SourceData(sd, frames * 2, rng);
+    const std::vector<uint8_t> fill(frames * dd.bytes, 0x5C);
+    bool guards = false;
+    const auto want = RunChannel(ka::ChannelCopyVariant(p.dst, p.src, ka::Variant::kPlain), l, src, 2, fill, 5, frames,
+                                 &guards);
+    for (ka::Variant v : {ka::Variant::kPlain, ka::Variant::kSse2, ka::Variant::kAvx2}) {
+      const ka::ChannelCopyFn f = ka::ChannelCopyVariant(p.dst, p.src, v);
+      if (!f || !Runnable(v)) continue;
+      for (const CallerState& st : states) {
+        const unsigned short savedX87 = X87ControlWord();
+        const unsigned savedCsr = sse ? GetMxcsr() : 0;
+        SetX87ControlWord(st.x87);
+        if (sse) SetMxcsr(st.mxcsr);
+        const auto got = RunChannel(f, l, src, 2, fill, 5, frames, &guards);
+        const unsigned short afterX87 = X87ControlWord();
+        const unsigned afterCsr = sse ? GetMxcsr() : 0;
+        SetX87ControlWord(savedX87);
+        if (sse) SetMxcsr(savedCsr);
+        ASSERT_TRUE(guards);
+        EXPECT_EQ(afterX87, st.x87) << Name(v);
+        if (sse) {
+          EXPECT_EQ(afterCsr, st.mxcsr) << Name(v);
+        }
+        ASSERT_EQ(Hex(got.data(), got.size()), Hex(want.data(), want.size()))
+            << dd.name << " <- " << sd.name << " " << Name(v) << " x87 " << std::hex << st.x87 << " mxcsr " << st.mxcsr;
+      }
+    }
+  }
+}
+
+// The lookup: with SSE2, the AVX2 variant where the extensions say so, else
+// the SSE2 variant; the plain loop without SSE2 and for every other pair.
+TEST(ChannelVariants, LookupChoosesByExtension) {
+  using V = ka::Variant;
+  for (const Pair& p : kChannelPairs) {
+    const std::string name = std::string(Desc(p.dst).name) + " <- " + Desc(p.src).name;
+    const ka::ChannelCopyFn avx2 = ka::ChannelCopyVariant(p.dst, p.src, V::kAvx2);
+    EXPECT_EQ(ka::SelectChannelCopy(p.dst, p.src, 6 | 0x70, ka::kExtSsse3 | ka::kExtAvx2),
+              avx2 ? avx2 : ka::ChannelCopyVariant(p.dst, p.src, V::kSse2)) << name;
+    EXPECT_EQ(ka::SelectChannelCopy(p.dst, p.src, 6 | 0x70, ka::kExtSsse3), ka::ChannelCopyVariant(p.dst, p.src, V::kSse2))
+        << name;
+    EXPECT_EQ(ka::SelectChannelCopy(p.dst, p.src, 5 | 0x30, ka::kExtAvx2), ka::ChannelCopyVariant(p.dst, p.src, V::kPlain))
+        << name;
+  }
+  for (auto& d : Types())
+    for (auto& s : Types()) {
+      bool has = false;
+      for (const Pair& p : kChannelPairs) has |= p.dst == d.type && p.src == s.type;
+      if (has) continue;
+      EXPECT_EQ(ka::ChannelCopyVariant(d.type, s.type, V::kSse2), nullptr) << d.name << " <- " << s.name;
+      EXPECT_EQ(ka::SelectChannelCopy(d.type, s.type, 0x7F, ka::kExtAvx2), ka::PlainChannelCopy(d.type, s.type))
+          << d.name << " <- " << s.name;
+    }
+}
+
+}  // namespace
