@@ -14,6 +14,8 @@
 //                                                first F go there (hand-off per mode,
 //                                                paced round trip)
 //   bench_handoff --soak                         real time at 64 frames for one hour
+//   --label L                                    names the real-time rows "real time, <mode>, L"
+//                                                (scripts/bench: the processors the run was pinned to)
 // Every case runs in both hand-off modes (rwmixer -handoff event and spin).
 // The channel count is set through the device's registry settings
 // (ExtraChannels, ExtraMonoChannels), which are put back afterwards.
@@ -65,6 +67,7 @@ struct MixerRun {
   bool ok = false;
   Triple handoff;
   double served = -1, mismatched = -1, timeouts = -1, late = -1, lateStarts = -1, cycles = -1;
+  double caughtSpinning = -1;          // share of answers the device took while it spun, %
   double renderMedian = -1;            // the workstation's render calls per cycle, us
   double cpuMixer = -1, cpuWorkstation = -1;  // process time per cycle, us
   std::string summary;
@@ -82,6 +85,7 @@ struct MixerRun {
 const wchar_t* const kModes[] = {L"event", L"spin"};
 
 std::wstring g_timesDir;  // where distributions go (--times-dir); empty: none
+std::string g_label;      // added to the real-time rows' case (--label); empty: none
 
 std::wstring ReadText(const std::wstring& path) {
   std::wstring text;
@@ -123,6 +127,8 @@ MixerRun Mixer(const std::wstring& options, const wchar_t* mode, const std::wstr
   m.lateStarts = bench::NumberAfter(s, "late starts       ");
   m.cycles = bench::NumberAfter(s, "cycles            ");
   m.cpuMixer = bench::NumberAfter(s, "cpu per cycle     mixer ");
+  const size_t caught = s.find("caught spinning   ");
+  if (caught != std::string::npos) m.caughtSpinning = bench::NumberAfter(s.substr(caught), "answers (");
   const std::wstring wide = ReadText(renderTimes);
   const std::string rt(wide.begin(), wide.end());
   m.renderMedian = bench::NumberAfter(rt, "median ");
@@ -231,19 +237,22 @@ int RealTime(const std::vector<int>& frameCounts, double seconds) {
                   m.cpuWorkstation, at == std::string::npos ? "(no summary)\n" : m.summary.substr(at).c_str());
       if (!m.ok) result = 1;
       const double ratio = floor.median > 0 && m.handoff.median > 0 ? m.handoff.median / floor.median : -1;
-      std::printf("ROW|real time, %ls|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; cpu "
-                  "%.1f+%.1f us; %s|paced round trip median %.1f us, %.0f of %ld over %.0f us|%.2f\n",
-                  mode, f, seconds, m.handoff.median, m.handoff.p99, m.handoff.max, m.late, m.cycles, m.cpuMixer,
-                  m.cpuWorkstation, m.Result().c_str(), floor.median, floor.over, count, period, ratio);
+      const std::string label = g_label.empty() ? "" : ", " + g_label;
+      std::printf("ROW|real time, %ls%s|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; "
+                  "caught spinning %.1f%%; cpu %.1f+%.1f us; %s|paced round trip median %.1f us, %.0f of %ld over "
+                  "%.0f us|%.2f\n",
+                  mode, label.c_str(), f, seconds, m.handoff.median, m.handoff.p99, m.handoff.max, m.late, m.cycles,
+                  m.caughtSpinning, m.cpuMixer, m.cpuWorkstation, m.Result().c_str(), floor.median, floor.over, count,
+                  period, ratio);
       const size_t mp = m.summary.find("mixer process     ");
       const size_t wp = m.summary.find("workstation       ");
       if (mp != std::string::npos && wp != std::string::npos) {
         const std::string mixer = m.summary.substr(mp + 18, m.summary.find('\n', mp) - mp - 18);
         const std::string ws = m.summary.substr(wp + 18, m.summary.find('\n', wp) - wp - 18);
-        std::printf("ROW|real time, %ls, mixer process|%d frames, %.0f s|%s|start -> end|\n", mode, f, seconds,
-                    mixer.c_str());
-        std::printf("ROW|real time, %ls, workstation process|%d frames, %.0f s|%s|start -> end|\n", mode, f, seconds,
-                    ws.c_str());
+        std::printf("ROW|real time, %ls%s, mixer process|%d frames, %.0f s|%s|start -> end|\n", mode, label.c_str(),
+                    f, seconds, mixer.c_str());
+        std::printf("ROW|real time, %ls%s, workstation process|%d frames, %.0f s|%s|start -> end|\n", mode,
+                    label.c_str(), f, seconds, ws.c_str());
       }
       std::fflush(stdout);
     }
@@ -269,6 +278,10 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--seconds" && v) seconds = wcstod(argv[++i], nullptr);
     else if (a == L"--frames" && v) frames.push_back(int(wcstol(argv[++i], nullptr, 10)));
     else if (a == L"--times-dir" && v) g_timesDir = argv[++i];
+    else if (a == L"--label" && v) {
+      const std::wstring l = argv[++i];
+      g_label.assign(l.begin(), l.end());
+    }
     else {
       std::fwprintf(stderr, L"bench_handoff: unknown argument %ls\n", a.c_str());
       return 2;

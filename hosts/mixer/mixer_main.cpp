@@ -24,6 +24,7 @@
 #include "interface/link_messages.h"
 #include "interface/block_owner.h"
 #include "interface/shared_block.h"
+#include "support/win32_handles.h"
 #include "mixer_options.h"
 #include "pattern_check.h"
 #include "process_figures.h"
@@ -89,8 +90,38 @@ struct Buffers {
   }
 };
 
+// The device's "sleeps" word (header offset 1140) through a read-only view of
+// the block's first page: the device writes 0 there before a request it will
+// spin for and 1 once the spin ran out, so a served cycle that leaves 0 had
+// its answer taken while the device spun. Held only while the device is
+// open and closed before each format change: a view still open then would
+// hand the device the old block under the name again.
+class SpinWatch {
+ public:
+  void Open() {
+    Close();
+    mapping_.reset(OpenFileMappingW(FILE_MAP_READ, FALSE, kx::kBlockName));
+    if (mapping_) view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, kx::kDeviceWaitsOffset + 4));
+  }
+  bool CaughtSpinning() const {
+    if (!view_) return false;
+    const auto* word = reinterpret_cast<const volatile LONG*>(static_cast<const uint8_t*>(view_.get()) +
+                                                              kx::kDeviceWaitsOffset);
+    return *word == 0;
+  }
+  void Close() {
+    view_.reset();
+    mapping_.reset();
+  }
+
+ private:
+  kx::UniqueKernelHandle mapping_;
+  kx::UniqueView view_;
+};
+
 struct Summary {
   int64_t cycles = 0, timeouts = 0, late = 0, lateStarts = 0, silentBeforeStart = 0, dropouts = 0;
+  int64_t caughtSpinning = 0;  // served cycles whose answer the device took while it spun
   // Unserved cycles that the device zero-filled: expected while the format
   // is one the link refuses, a failure otherwise.
   int64_t refusedSilent = 0, unservedSilent = 0;
@@ -150,6 +181,7 @@ class Mixer {
   mixer::PatternChecker checker_;
   mixer::WavWriter wav_;
   Summary summary_;
+  SpinWatch spin_;
   bool started_ = false;  // a cycle carried the workstation's audio
   LARGE_INTEGER frequency_{};
 };
@@ -174,7 +206,9 @@ void Mixer::ApplyStep(const hosts::Step& s) {
     rate_ = static_cast<uint32_t>(s.args[0]);
     frames_ = static_cast<uint32_t>(s.args[1]);
     const AudioFormatRecord f{12, static_cast<int32_t>(rate_), static_cast<int32_t>(frames_)};
+    spin_.Close();
     dev_.setAudioInfo(&f);
+    spin_.Open();
     buffers_.Make(channels_, frames_);
     checker_.SetRate(rate_);
   }
@@ -227,6 +261,7 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
     if (!c.silent) started_ = true;
     if (checked) {
       summary_.handoffUs.push_back(us);
+      if (spin_.CaughtSpinning()) ++summary_.caughtSpinning;
       if (o_.realtime && us > 1e6 * frames_ / rate_) ++summary_.late;
       summary_.channelsServed = std::max(summary_.channelsServed, served);
       summary_.samplesChecked += static_cast<uint64_t>(served) * frames_;
@@ -307,6 +342,7 @@ int Mixer::Run() {
   info.size = sizeof info;
   dev_.getDeviceInfo(&info);
   channels_ = info.channelCount;
+  spin_.Open();
   {
     int32_t version = 0;
     char name[64] = {};
@@ -392,6 +428,7 @@ int Mixer::Run() {
   }
   timeEndPeriod(1);
   const bool wavOk = wav_.Close();
+  spin_.Close();
   dev_.closeDevice();
   RWXUnloadDeviceImp(&dev_);
   RWXMixerStopImp();
@@ -421,6 +458,9 @@ int Mixer::Run() {
   // the caller's): the workstation reports its own (tarn60 -render-times).
   printf("  cpu per cycle     mixer %.1f us\n", static_cast<double>(s.mixerEnd.cpu100ns - s.mixerStart.cpu100ns) * perCycle);
   printf("  hand-off mode     %ls\n", HandoffModeText().c_str());
+  const size_t answers = s.handoffUs.size() - static_cast<size_t>(s.timeouts);
+  printf("  caught spinning   %lld of %zu answers (%.1f%%)\n", static_cast<long long>(s.caughtSpinning), answers,
+         answers ? 100.0 * static_cast<double>(s.caughtSpinning) / static_cast<double>(answers) : 0.0);
   printf("  mixer process     handles %lu -> %lu, private bytes %llu -> %llu\n", s.mixerStart.handles,
          s.mixerEnd.handles, static_cast<unsigned long long>(s.mixerStart.privateBytes),
          static_cast<unsigned long long>(s.mixerEnd.privateBytes));

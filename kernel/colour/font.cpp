@@ -36,7 +36,8 @@ BYTE Quality() {
   return PROOF_QUALITY;
 }
 
-BYTE Precision() { return IsXpOrLater() ? OUT_OUTLINE_PRECIS : OUT_TT_PRECIS; }
+// Output precision of every made font: TrueType only (7) from Windows XP on.
+BYTE Precision() { return IsXpOrLater() ? OUT_TT_ONLY_PRECIS : OUT_TT_PRECIS; }
 
 LOGFONTW StockLogFont(int stock) {
   LOGFONTW lf = {};

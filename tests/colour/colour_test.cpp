@@ -169,6 +169,67 @@ TEST(InterfaceFont, KindsCarryTheirWeightFaceAndStyle) {
   EXPECT_EQ(FontOf(KxGetUIFont(KXFONT_ICONTITLE_BOLD)).lfWeight, title >= FW_BOLD ? FW_EXTRABOLD : FW_BOLD);
 }
 
+// Every font made for a kind, copies of stock fonts and cached kinds alike,
+// has the system's quality (ClearType when the system smooths fonts so) and
+// output precision 7 (TrueType only) from Windows XP on, else proof quality
+// and precision 4. The icon-title kinds keep the system's own font.
+TEST(InterfaceFont, EveryMadeKindHasTheSystemsQualityAndPrecision) {
+  OSVERSIONINFOW v = {sizeof v};
+  ASSERT_TRUE(GetVersionExW(&v));
+  const bool xp = v.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+                  (v.dwMajorVersion > 5 || (v.dwMajorVersion == 5 && v.dwMinorVersion >= 1));
+  BOOL smoothing = FALSE;
+  UINT type = 0;
+  const bool clearType = xp && SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &smoothing, 0) && smoothing &&
+                         SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0) &&
+                         type == FE_FONTSMOOTHINGCLEARTYPE;
+  const BYTE quality = clearType ? CLEARTYPE_QUALITY : PROOF_QUALITY;
+  const BYTE precision = xp ? OUT_TT_ONLY_PRECIS : OUT_TT_PRECIS;
+  const struct {
+    int kind;
+    bool copy;  // a new stock-font copy that the caller owns
+  } kinds[] = {{10, true},
+               {11, true},
+               {12, true},
+               {13, true},
+               {14, true},
+               {16, true},
+               {17, true},
+               {KXFONT_UI, false},
+               {KXFONT_UI_BOLD, false},
+               {KXFONT_GUI_ITALIC, false},
+               {KXFONT_GUI_ITALIC_BOLD, false},
+               {KXFONT_UI_SMALL, false},
+               {KXFONT_UI_SMALL_BOLD, false},
+               {KXFONT_FIXED, false},
+               {KXFONT_FIXED_SMALL, false},
+               {KXFONT_UI_16, false},
+               {KXFONT_UI_12, false},
+               {KXFONT_UI_12_BOLD, false},
+               {KXFONT_CAPTION, false},
+               {KXFONT_SMALLCAPTION, false},
+               {KXFONT_MENU, false},
+               {KXFONT_STATUS, false},
+               {KXFONT_MESSAGE, false}};
+  for (const auto& k : kinds) {
+    const HFONT f = KxGetUIFont(k.kind);
+    ASSERT_NE(f, nullptr) << k.kind;
+    ASSERT_NE(f, HFONT(GetStockObject(k.copy ? k.kind : DEFAULT_GUI_FONT))) << "kind " << k.kind << " was not made";
+    const LOGFONTW lf = FontOf(f);
+    EXPECT_EQ(int(lf.lfOutPrecision), int(precision)) << "kind " << k.kind;
+    EXPECT_EQ(int(lf.lfQuality), int(quality)) << "kind " << k.kind;
+    if (k.copy) DeleteObject(f);
+  }
+  // The icon-title fonts are the system's own, made bold or not.
+  LOGFONTW title = {};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof title, &title, 0));
+  for (int kind : {KXFONT_ICONTITLE, KXFONT_ICONTITLE_BOLD}) {
+    const LOGFONTW lf = FontOf(KxGetUIFont(kind));
+    EXPECT_EQ(lf.lfOutPrecision, title.lfOutPrecision) << "kind " << kind;
+    EXPECT_EQ(lf.lfQuality, title.lfQuality) << "kind " << kind;
+  }
+}
+
 TEST(InterfaceFont, SizesAreMeasuredOnceAndOnlyForKnownKinds) {
   const SIZE* s = KxGetUIFontSize(KXFONT_UI);
   ASSERT_NE(s, nullptr);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/block_owner.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -65,12 +66,13 @@ TEST_F(Link, ASpinningDeviceTakesTheAnswerWithoutTheEvent) {
 struct LateAnswer {
   kx::SharedBlock* driver;
   uint32_t number;
-  DWORD afterMs;
 };
 
+// Answers once the device has said that it sleeps: after its spin ran out,
+// however late this thread or the device's runs.
 DWORD WINAPI AnswerLate(void* p) {
   const auto* a = static_cast<const LateAnswer*>(p);
-  Sleep(a->afterMs);
+  kxtest::WaitUntil([a] { return a->driver->DeviceSleeps(); }, kxtest::kPeerWaitMs, 1);
   a->driver->PublishAnswer(a->number, kx::ANSWER_AUDIO);
   return 0;
 }
@@ -84,10 +86,10 @@ TEST_F(Link, AnAnswerAfterTheSpinWakesTheSleepingDevice) {
   for (uint32_t n = 11; n <= 13; ++n) {
     device.PublishRequest(n, &spin);
     driver.PublishAnswer(n - 1, kx::ANSWER_AUDIO);  // stale, while the device spins
-    LateAnswer late = {&driver, n, 30};
+    LateAnswer late = {&driver, n};
     HANDLE t = CreateThread(nullptr, 0, AnswerLate, &late, 0, nullptr);
     ASSERT_TRUE(t);
-    EXPECT_EQ(AnswerWait::Audio, device.WaitForAnswer(n, 10000, &spin)) << n;
+    EXPECT_EQ(AnswerWait::Audio, device.WaitForAnswer(n, kxtest::kPeerWaitMs, &spin)) << n;
     EXPECT_TRUE(driver.DeviceSleeps());
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);

@@ -14,6 +14,7 @@
 #include "device_default_settings.h"
 #include "interface/shared_block.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -332,10 +333,12 @@ TEST_F(Device, IdlePollingNoticesTheDriverGone) {
   EXPECT_EQ(7u, peer.Wait());  // ended without disconnecting
   // Idle looks at the panel's process at a bounded rate (a tenth of a
   // second), not on every poll: the next look finds it gone.
-  for (int i = 0; i < 100 && RWDEFIsPanelAppLaunched(); ++i) {
-    Sleep(10);
-    RWDEFIdle();
-  }
+  kxtest::WaitUntil(
+      [] {
+        RWDEFIdle();
+        return !RWDEFIsPanelAppLaunched();
+      },
+      kxtest::kPeerWaitMs, 10);
   EXPECT_EQ(0, RWDEFIsPanelAppLaunched());
   EXPECT_EQ(1, RWDEFIsCloseOK());
   c.Prepare(3, 64, {1});
@@ -426,12 +429,14 @@ TEST_F(Device, FormatChangesRecreateTheBlockAndTellTheDriver) {
   EXPECT_TRUE(c.Holds(9, kUntouched, 0));  // no frames to serve under a maximum of 0
   RWDEFIdle();
   RWDEFSetAudioInfo(&same);  // works again: the driver holds no block, so nothing is announced
-  for (int i = 0; i < 200 && !c.Served(0); ++i) {
-    RWDEFIdle();
-    Sleep(10);
-    c.Prepare(6, 256, {0, 9});
-    c.Drive();
-  }
+  kxtest::WaitUntil(
+      [&] {
+        RWDEFIdle();
+        c.Prepare(6, 256, {0, 9});
+        c.Drive();
+        return c.Served(0);
+      },
+      kxtest::kPeerWaitMs, 10);
   EXPECT_TRUE(c.HasPattern(0, 256));
   RWDEFCloseDevice();
   EXPECT_EQ(103u, peer.Wait());  // three format changes reached the driver

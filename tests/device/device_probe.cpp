@@ -7,38 +7,26 @@
 //     1 for each "tarn60.exe" this process started, 16 when the panel
 //     connected, 32 when quitting it ended it with its quit code (15).
 #include <windows.h>
-#include <tlhelp32.h>
 #include <string.h>
 
 #include <vector>
 
+#include "child_process.h"
 #include "rewire_api.h"
 
 namespace {
-
-std::vector<DWORD> PanelChildren() {
-  std::vector<DWORD> pids;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return pids;
-  PROCESSENTRY32W e = {sizeof(e)};
-  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
-    if (e.th32ParentProcessID == GetCurrentProcessId() && !_wcsicmp(e.szExeFile, L"tarn60.exe"))
-      pids.push_back(e.th32ProcessID);
-  CloseHandle(snap);
-  return pids;
-}
 
 int Launch(RWXDevice& dev) {
   DeviceOpenRecord open = {16, {12, 44100, 256}};
   if (dev.openDevice(&open) != RW_OK) return 200;
   dev.launchPanelApp();
   dev.launchPanelApp();
-  std::vector<DWORD> children = PanelChildren();
+  std::vector<DWORD> children = kxtest::Children(GetCurrentProcessId(), L"tarn60.exe");
   int result = int(children.size());
   if (children.size() == 1) {
     HANDLE panel = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, children[0]);
-    // Safety bound only: a started panel connects at once.
-    for (int i = 0; i < 400 && !dev.isPanelAppLaunched(); ++i) Sleep(50);
+    // Safety bound only: a started panel connects as soon as it runs.
+    kxtest::WaitUntil([&] { return dev.isPanelAppLaunched() != 0; }, kxtest::kPeerWaitMs, 50);
     if (dev.isPanelAppLaunched()) result += 16;
     static float buffer[2][256];
     CycleInputRecord in = {};
@@ -50,14 +38,17 @@ int Launch(RWXDevice& dev) {
     MixerEvent events[4];
     CycleOutputRecord out = {};
     // Cycles until the panel streams (its stream start comes in a cycle's drain).
-    for (int i = 0; i < 400 && !(out.servedBits[0] & 3); ++i) {
-      out = CycleOutputRecord{56, {20, 24, 0, 4, events}, {}};
-      dev.driveAudio(&in, &out);
-    }
+    kxtest::WaitUntil(
+        [&] {
+          out = CycleOutputRecord{56, {20, 24, 0, 4, events}, {}};
+          dev.driveAudio(&in, &out);
+          return (out.servedBits[0] & 3) != 0;
+        },
+        kxtest::kPeerWaitMs, 1);
     if (dev.quitPanelApp() == RW_OK) {
       dev.driveAudio(&in, &out);  // the panel reads the quit request at this wake-up
       DWORD code = 0;
-      if (panel && WaitForSingleObject(panel, 20000) == WAIT_OBJECT_0 && GetExitCodeProcess(panel, &code) &&
+      if (panel && WaitForSingleObject(panel, kxtest::kPeerWaitMs) == WAIT_OBJECT_0 && GetExitCodeProcess(panel, &code) &&
           code == 15)
         result += 32;
     }

@@ -10,6 +10,7 @@
 #include "rewire_api.h"
 #include "test_paths.h"
 #include "test_pattern.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -81,13 +82,15 @@ class DeviceRole : public ::testing::Test {
     return true;
   }
   // Cycles until the workstation's audio arrives; the index of that cycle or -1.
-  int CyclesUntilAudio(int from, int limit) {
-    for (int k = from; k < from + limit; ++k) {
-      if (Cycle(k) == kChannels && !Silent()) return k;
+  int CyclesUntilAudio(int from) {
+    int k = from;
+    const bool audio = kxtest::WaitUntil([&] {
+      if (Cycle(k) == kChannels && !Silent()) return true;
       dev_.idle();
-      Sleep(5);
-    }
-    return -1;
+      ++k;
+      return false;
+    });
+    return audio ? k : -1;
   }
 
   RWXDevice dev_{};
@@ -99,7 +102,7 @@ class DeviceRole : public ::testing::Test {
 TEST_F(DeviceRole, AKilledWorkstationTurnsSilentAndANewOneStreamsAgain) {
   HANDLE first = LaunchWorkstation();
   ASSERT_NE(nullptr, first);
-  int k = CyclesUntilAudio(0, 2000);
+  int k = CyclesUntilAudio(0);
   ASSERT_GE(k, 0) << "the workstation never streamed";
   ASSERT_EQ(kChannels, Cycle(++k));
   EXPECT_TRUE(HoldsPattern(k));
@@ -117,15 +120,17 @@ TEST_F(DeviceRole, AKilledWorkstationTurnsSilentAndANewOneStreamsAgain) {
   EXPECT_TRUE(Silent());
 
   ASSERT_NE(nullptr, LaunchWorkstation());
-  k = CyclesUntilAudio(k + 1, 2000);
+  k = CyclesUntilAudio(k + 1);
   ASSERT_GE(k, 0) << "the new workstation never streamed";
   ASSERT_EQ(kChannels, Cycle(++k));
   EXPECT_TRUE(HoldsPattern(k));
   EXPECT_EQ(RW_OK, dev_.quitPanelApp());
-  for (int i = 0; i < 500 && dev_.isPanelAppLaunched(); ++i) {
-    Cycle(++k);
-    Sleep(2);
-  }
+  kxtest::WaitUntil(
+      [&] {
+        Cycle(++k);
+        return !dev_.isPanelAppLaunched();
+      },
+      kxtest::kPeerWaitMs, 2);
   EXPECT_FALSE(dev_.isPanelAppLaunched()) << "the workstation quit";
 }
 

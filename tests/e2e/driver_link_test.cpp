@@ -11,6 +11,7 @@
 #include "device_double.h"
 #include "interface/link_messages.h"
 #include "test_pattern.h"
+#include "wait_until.h"
 
 using e2e::Answer;
 using e2e::CycleParams;
@@ -79,20 +80,26 @@ class DriverLink : public ::testing::Test {
   }
   // Runs stopped cycles at successive quarters until the workstation renders;
   // returns the index of the first rendered cycle (-1 when it never did).
-  int CyclesUntilRendering(int limit = 400) {
-    for (int k = 0; k < limit; ++k) {
-      const Answer a = dev_->Cycle(StoppedAtQuarter(k, dev_->Frames()));
-      EXPECT_TRUE(a.answered) << "cycle " << k;
-      if (!IsSilent(*dev_, 1, dev_->Frames())) return k;
-      Sleep(2);
-    }
-    return -1;
+  int CyclesUntilRendering() {
+    int k = 0;
+    bool answered = true;
+    const bool rendering = kxtest::WaitUntil(
+        [&] {
+          answered = dev_->Cycle(StoppedAtQuarter(k, dev_->Frames())).answered;
+          EXPECT_TRUE(answered) << "cycle " << k;
+          if (!answered || !IsSilent(*dev_, 1, dev_->Frames())) return true;
+          ++k;
+          return false;
+        },
+        kxtest::kPeerWaitMs, 2);
+    return rendering && answered ? k : -1;
   }
   // Asks the workstation to quit and keeps cycling until it is gone: every
   // request is answered while it is connected; it exits cleanly.
   void Quit() {
     dev_->SendQuit();
-    for (int i = 0; i < 500 && dev_->Connection() == RW_PANEL_CONNECTED; ++i) {
+    const kxtest::Deadline deadline;
+    for (int i = 0; dev_->Connection() == RW_PANEL_CONNECTED && !deadline.Passed(); ++i) {
       const Answer a = dev_->Cycle(StoppedAtQuarter(i));
       if (!a.answered) {
         EXPECT_NE(RW_PANEL_CONNECTED, dev_->Connection()) << "a connected workstation left a cycle unanswered";
@@ -205,12 +212,18 @@ TEST_F(DriverLink, WorkstationRequestsReachTheMixerInItsUnits) {
   Start(44100, 512, 10, L"-script play@3,locate:49152@8,loop:24576:49152:1@13,stop@30");
   const int first = CyclesUntilRendering();
   ASSERT_GE(first, 0);
-  for (int k = 0; k < 60; ++k) {
-    CycleParams p = StoppedAtQuarter(0);
-    if (k >= 20) p.playMode = 1;  // the mixer plays: a stop request may go out
-    ASSERT_TRUE(dev_->Cycle(p).answered);
-    Sleep(10);
-  }
+  // At least 60 cycles, and on until the workstation's four requests came.
+  int k = 0;
+  bool answered = true;
+  kxtest::WaitUntil(
+      [&] {
+        CycleParams p = StoppedAtQuarter(0);
+        if (k >= 20) p.playMode = 1;  // the mixer plays: a stop request may go out
+        answered = answered && dev_->Cycle(p).answered;
+        return !answered || (++k >= 60 && dev_->Requests().size() >= 4);
+      },
+      kxtest::kPeerWaitMs, 10);
+  ASSERT_TRUE(answered) << "cycle " << k << " was not answered";
   Quit();
   const auto& r = dev_->Requests();
   ASSERT_EQ(4u, r.size());
@@ -318,7 +331,8 @@ TEST_F(DriverLink, AHaltedWorkstationGivesSilenceNotItsLastCycle) {
   const int first = CyclesUntilRendering();
   ASSERT_GE(first, 0);
   int silentFrom = -1;
-  for (int k = first + 1; k < first + 300; ++k) {
+  const kxtest::Deadline deadline;
+  for (int k = first + 1; !deadline.Passed(); ++k) {
     for (uint32_t c = 0; c < 10; ++c) Fill(*dev_, c, 512, -7.0f);
     const Answer a = dev_->Cycle(StoppedAtQuarter(k));
     ASSERT_TRUE(a.answered);

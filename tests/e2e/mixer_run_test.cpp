@@ -91,9 +91,10 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
       // A loop of the mixer's below zero, and requests beyond 32 bits: the
       // current loop start comes back as it is, the rest saturates.
       // In real time: the workstation sends its requests from a thread that
-      // looks at its cycle count every 5 ms.
+      // looks at its cycle count every 5 ms; the run goes on for 90 cycles
+      // (a second) after the last of them.
       {"requests at the ends of the position range", 2, 2,
-       L"-cycles 100 -script loop:-30720:15360:1@5 -workstation \"-timeout 60000 -script "
+       L"-cycles 160 -script loop:-30720:15360:1@5 -workstation \"-timeout 60000 -script "
        L"locate:9223372036854775807@30,loop:-1:24576:1@50,loop:9223372036854775807:24576:1@70\"",
        {"mismatched        0", ": reposition to 2147483647", ": loop -30720..-15360 on",
         ": loop 2147483647..2147483647 on", "every sample verified"}},

@@ -18,6 +18,7 @@
 #include "device_default_settings.h"
 #include "interface/shared_block.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -161,7 +162,10 @@ TEST_F(BadDeviceInput, EveryMessageCodeAndLengthOnBothPipesHasItsDefinedEffect) 
   StartPeer(L"\\fault_peer.exe", L"messages {ready}");
   std::vector<MixerEvent> got;
   int32_t position = 0;
-  for (int i = 0; i < 20000 && (peer_.Wait(0) == ~0u || i % 100 != 99); ++i) {
+  // Cycles run while the peer sends (at its own pace) and 100 more after it
+  // ended, for what is still queued.
+  const kxtest::Deadline deadline;
+  for (int after = 0; after < 100 && !deadline.Passed();) {
     c_.Prepare(++position, kFrames, 64);
     c_.Drive();
     RWDEFIdle();
@@ -171,7 +175,7 @@ TEST_F(BadDeviceInput, EveryMessageCodeAndLengthOnBothPipesHasItsDefinedEffect) 
     // Whatever the messages made of the stream, the buffers stay in bounds:
     // silence or (answered without audio) untouched, never past N.
     for (int k = 0; k < kChannels; ++k) ASSERT_EQ(kUntouched, c_.buffers[k][kFrames]) << "channel " << k;
-    if (peer_.Wait(0) != ~0u) Sleep(1);
+    if (peer_.Wait(0) != ~0u) ++after, Sleep(1);
   }
   EXPECT_EQ(0u, peer_.Wait(0)) << "the library's results for each length (20 + index of a surprise)";
   ASSERT_EQ(want.size(), got.size());
@@ -236,10 +240,21 @@ TEST_F(BadDeviceInput, PipesFullTowardTheDriverSkipCyclesAndRefuseQuitRequests) 
     if (m) CloseHandle(m);
     return n;
   };
+  // Until the device has read the peer's stream start its cycles are
+  // silence and send nothing: cycles run until the first request is out.
+  LONG last = requestNumber();
+  int32_t position = 0;
+  const bool streaming = kxtest::WaitUntil(
+      [&] {
+        c_.Prepare(++position, kFrames);
+        c_.Drive();
+        return requestNumber() != last || peer_.Wait(0) != ~0u;
+      },
+      kxtest::kPeerWaitMs, 1);
+  ASSERT_TRUE(streaming && peer_.Wait(0) == ~0u) << "no request went out to the streaming peer";
+  last = requestNumber();
   // Each cycle queues one message 11 until the cycle pipe is full; from
   // then on a cycle sends nothing, wakes nobody and delivers nothing.
-  LONG last = -2;
-  int32_t position = 0;
   int skipped = 0;
   for (int i = 0; i < 9000 && skipped < 3; ++i) {
     c_.Prepare(++position, kFrames);

@@ -12,6 +12,7 @@
 #include "interface/link_messages.h"
 #include "rewire_settings_guard.h"
 #include "test_pattern.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -25,11 +26,17 @@ class BadDriverInput : public ::testing::Test {
     ASSERT_TRUE(dev_->Open(44100, 512, 10));
     ASSERT_TRUE(dev_->Launch(L"-timeout 120000 -settings " + settingsApp_));
     ASSERT_TRUE(dev_->WaitStreaming(30000));
-    for (k_ = 0; k_ < 3000; ++k_) {
-      ASSERT_TRUE(dev_->Cycle(At(k_)).answered);
-      if (dev_->Channel(1)[0] != 0.0f) break;
-      Sleep(2);
-    }
+    // Stopped cycles until the workstation renders.
+    bool answered = true;
+    k_ = -1;
+    const bool rendering = kxtest::WaitUntil(
+        [&] {
+          answered = answered && dev_->Cycle(At(++k_)).answered;
+          return !answered || dev_->Channel(1)[0] != 0.0f;
+        },
+        kxtest::kPeerWaitMs, 2);
+    ASSERT_TRUE(answered) << "a cycle of the streaming workstation timed out";
+    ASSERT_TRUE(rendering) << "the workstation never rendered";
   }
   void TearDown() override {
     dev_.reset();
@@ -54,12 +61,21 @@ class BadDriverInput : public ::testing::Test {
   }
   // Wakes the driver until it has read everything queued on `pipe`.
   bool Drained(uint32_t pipe) {
-    for (int i = 0; i < 2000; ++i) {
-      dev_->Wake();
-      if (RWDComDoesMessageFitImp(dev_->Port(), pipe, faults::kLongest) == RW_OK) return true;
-      Sleep(2);
-    }
-    return false;
+    return kxtest::WaitUntil(
+        [&] {
+          dev_->Wake();
+          return RWDComDoesMessageFitImp(dev_->Port(), pipe, faults::kLongest) == RW_OK;
+        },
+        kxtest::kPeerWaitMs, 2);
+  }
+  // Cycles until the workstation, asked to quit, has disconnected.
+  void CyclesUntilDisconnected() {
+    kxtest::WaitUntil(
+        [&] {
+          dev_->Cycle(At(++k_));
+          return dev_->Connection() != RW_PANEL_CONNECTED;
+        },
+        kxtest::kPeerWaitMs, 1);
   }
   // The workstation saves its settings and the channel layout when it quits.
   kxtest::ReWireSettingsGuard guard_;
@@ -91,7 +107,7 @@ TEST_F(BadDriverInput, EveryMessageCodeAndLengthOnBothPipesLeavesTheCyclesIntact
   // A quit request of the longest length is still a quit request.
   faults::Encode({MSG_QUIT_PANEL, faults::kLongest}, bytes);
   ASSERT_EQ(RW_OK, RWDComSendImp(dev_->Port(), kx::kControlPipe, faults::kLongest, bytes));
-  for (int i = 0; i < 500 && dev_->Connection() == RW_PANEL_CONNECTED; ++i) dev_->Cycle(At(++k_));
+  CyclesUntilDisconnected();
   EXPECT_EQ(0, dev_->WaitExit(30000));
 }
 
@@ -110,7 +126,7 @@ TEST_F(BadDriverInput, PipesFloodedTowardTheDriverAreReadAndTheLinkGoesOn) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(NextCycleIsBitExact());
   }
   dev_->SendQuit();
-  for (int i = 0; i < 500 && dev_->Connection() == RW_PANEL_CONNECTED; ++i) dev_->Cycle(At(++k_));
+  CyclesUntilDisconnected();
   EXPECT_EQ(0, dev_->WaitExit(30000));
 }
 

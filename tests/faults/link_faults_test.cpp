@@ -4,7 +4,6 @@
 // the one that dies. Every case ends with the survivor still working and
 // nothing left behind: handles, named objects, the library's port entry.
 #include <windows.h>
-#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -21,6 +20,7 @@
 #include "test_paths.h"
 #include "process_figures.h"
 #include "test_pattern.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -84,18 +84,6 @@ bool SignatureFree() {
   return made;
 }
 
-// Processes named `exe` whose parent is `parent`.
-std::vector<DWORD> Children(DWORD parent, const wchar_t* exe) {
-  std::vector<DWORD> pids;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return pids;
-  PROCESSENTRY32W e = {sizeof(e)};
-  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
-    if (e.th32ParentProcessID == parent && !_wcsicmp(e.szExeFile, exe)) pids.push_back(e.th32ProcessID);
-  CloseHandle(snap);
-  return pids;
-}
-
 // A process started by someone else, to wait for or to kill.
 class Adopted {
  public:
@@ -147,11 +135,11 @@ class Mixer {
   }
   // Starts the workstation through the device, with its options.
   bool Launch(const std::wstring& options, Adopted* workstation) {
-    const std::vector<DWORD> before = Children(GetCurrentProcessId(), L"tarn60.exe");
+    const std::vector<DWORD> before = kxtest::Children(GetCurrentProcessId(), L"tarn60.exe");
     SetEnvironmentVariableW(L"TARN60_OPTIONS", WorkstationOptions(options).c_str());
     RWDEFLaunchPanelApp();
     SetEnvironmentVariableW(L"TARN60_OPTIONS", nullptr);
-    for (DWORD pid : Children(GetCurrentProcessId(), L"tarn60.exe"))
+    for (DWORD pid : kxtest::Children(GetCurrentProcessId(), L"tarn60.exe"))
       if (std::find(before.begin(), before.end(), pid) == before.end()) return workstation->Open(pid);
     return false;
   }
@@ -202,17 +190,16 @@ class Mixer {
   // cycles are silence while it starts); the quarter of the first rendered
   // cycle, or -1.
   int UntilRendering(int from) {
-    for (int k = from; k < from + 3000; ++k) {
-      if (Cycle(k) == 0x3FF && !Silent()) return k;
-      Sleep(5);
-    }
-    return -1;
+    int k = from;
+    const bool rendering = kxtest::WaitUntil([&] { return Cycle(k++) == 0x3FF && !Silent(); });
+    return rendering ? k - 1 : -1;
   }
   // Asks the workstation to quit and cycles until it is gone: no cycle may
   // cost the time-out, whatever moment the stream stops at.
   void Quit(int from) {
     ASSERT_EQ(RW_OK, RWDEFQuitPanelApp());
-    for (int k = from; RWDEFIsPanelAppLaunched() && k < from + 3000; ++k) {
+    const kxtest::Deadline deadline;
+    for (int k = from; RWDEFIsPanelAppLaunched() && !deadline.Passed(); ++k) {
       const uint32_t served = Cycle(k);
       const LinkWords w = ReadLinkWords();
       ASSERT_TRUE(w.Answered() || !RWDEFIsPanelAppLaunched()) << "cycle " << k << " timed out while quitting";
@@ -415,7 +402,8 @@ TEST_F(LinkFaults, AFormatWithoutABlockLeavesTheDriverRenderingNothingUntilTheNe
   // driver between letting go and mapping again would hand it the old block.
   // So cycles run a while before the first look, and looks are rare.
   bool released = false;
-  for (int i = 1; i <= 1000 && !released; ++i) {
+  const kxtest::Deadline deadline;
+  for (int i = 1; !released && !deadline.Passed(); ++i) {
     EXPECT_EQ(0u, mixer_.Cycle(++k));
     if (i >= 60 && i % 40 == 0) released = !ReadLinkWords().mapped;
     Sleep(5);
@@ -430,10 +418,12 @@ TEST_F(LinkFaults, AFormatWithoutABlockLeavesTheDriverRenderingNothingUntilTheNe
   for (const auto& f : {std::make_pair(48000, 256), std::make_pair(44100, 1024)}) {
     mixer_.SetFormat(f.first, f.second);
     int served = -1;
-    for (int i = 0; i < 400 && served < 0; ++i) {
-      if (mixer_.Cycle(++k) == 0x3FF) served = k;  // growing waits for the old block to go (idle polling)
-      Sleep(2);
-    }
+    kxtest::WaitUntil(
+        [&] {
+          if (mixer_.Cycle(++k) == 0x3FF) served = k;  // growing waits for the old block to go (idle polling)
+          return served >= 0;
+        },
+        kxtest::kPeerWaitMs, 2);
     ASSERT_GE(served, 0) << f.second << " frames never streamed";
     for (int i = 0; i < 10; ++i) {
       ASSERT_EQ(0x3FFu, mixer_.Cycle(++k));
@@ -457,13 +447,9 @@ TEST_F(LinkFaults, AMixerKilledMidStreamLeavesTheDeviceToTheNextMixerAndAWorksta
   ASSERT_TRUE(mixer.Start(rwmixer, L"-path \"" + kxtest::ModulePath() + L"\" -free -cycles 100000000 -workstation \"" +
                                        WorkstationOptions(L"-timeout 120000") + L"\""));
   // Streaming once the driver has answered a few hundred requests.
-  bool streaming = false;
-  for (int i = 0; i < 3000 && !streaming && mixer.Wait(0) == ~0u; ++i) {
-    streaming = ReadLinkWords().answer > 200;
-    Sleep(5);
-  }
-  ASSERT_TRUE(streaming) << "rwmixer never streamed";
-  const std::vector<DWORD> ws = Children(mixer.pid(), L"tarn60.exe");
+  kxtest::WaitUntil([&] { return ReadLinkWords().answer > 200 || mixer.Wait(0) != ~0u; });
+  ASSERT_TRUE(mixer.Wait(0) == ~0u && ReadLinkWords().answer > 200) << "rwmixer never streamed";
+  const std::vector<DWORD> ws = kxtest::Children(mixer.pid(), L"tarn60.exe");
   ASSERT_EQ(1u, ws.size());
   ASSERT_TRUE(workstation_.Open(ws[0]));
   mixer.Kill();
@@ -492,13 +478,16 @@ TEST(StreamStop, ARequestInFlightWhenTheStreamClosesIsAnsweredWithoutAudio) {
   ASSERT_TRUE(dev.Launch(WorkstationOptions(L"-timeout 60000")));
   ASSERT_TRUE(dev.WaitStreaming(30000));
   e2e::CycleParams p;
-  bool rendered = false;
-  for (int i = 0; i < 3000 && !rendered; ++i) {
-    p.songPosition = i * kQuarter;
-    ASSERT_TRUE(dev.Cycle(p).answered);
-    rendered = dev.Channel(1)[0] != 0.0f;
-    Sleep(2);
-  }
+  int i = 0;
+  bool answered = true;
+  const bool rendered = kxtest::WaitUntil(
+      [&] {
+        p.songPosition = i++ * kQuarter;
+        answered = answered && dev.Cycle(p).answered;
+        return !answered || dev.Channel(1)[0] != 0.0f;
+      },
+      kxtest::kPeerWaitMs, 2);
+  ASSERT_TRUE(answered) << "a cycle of the streaming workstation timed out";
   ASSERT_TRUE(rendered);
   // The quit request is read at the next wake-up, which has nothing to
   // render: the request stays in flight until the stream stop answers it.

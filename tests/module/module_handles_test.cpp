@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "process_figures.h"
 #include "rewire_api.h"
 #include "rewire_settings_guard.h"
@@ -158,11 +159,14 @@ TEST(ModuleHandles, OpenStreamCloseUnloadCyclesLeaveTheHandleCountFlat) {
   };
   // The first round makes what stays for the process (the library's shared
   // state, the workstation's first start); count after it.
+  // The workstation's process handle goes with its exit: counts are taken
+  // once no workstation of this process runs.
+  auto workstationsGone = [] { return kxtest::Children(GetCurrentProcessId(), L"tarn60.exe").empty(); };
   ASSERT_TRUE(useOnce(0));
-  Sleep(500);  // the workstation's process handle goes with its exit
+  ASSERT_TRUE(kxtest::WaitUntil(workstationsGone)) << "the first workstation never ended";
   const DWORD after1 = Handles();
   for (int round = 1; round < 5; ++round) ASSERT_TRUE(useOnce(round));
-  Sleep(500);
+  ASSERT_TRUE(kxtest::WaitUntil(workstationsGone)) << "a workstation never ended";
   EXPECT_EQ(after1, Handles()) << "after five rounds";
   SetEnvironmentVariableW(L"TARN60_OPTIONS", nullptr);
   RWXMixerStopImp();

@@ -218,8 +218,7 @@ TEST_F(Sides, PanelInAnotherProcessEchoesAndItsEndIsNoticed) {
         out[0] = uint8_t(n + pipe) & 0x7F;
         ASSERT_EQ(RW_OK, RWDComSendImp(dev, pipe, n, out.data()));
         uint16_t size = 0;
-        DWORD start = GetTickCount();
-        while (RWDComReadImp(dev, pipe, &size, in.data()) != RW_OK && GetTickCount() - start < 20000) Sleep(0);
+        kxtest::WaitUntil([&] { return RWDComReadImp(dev, pipe, &size, in.data()) == RW_OK; }, kxtest::kPeerWaitMs, 0);
         ASSERT_EQ(n, size);
         out[0]++;
         EXPECT_EQ(0, memcmp(out.data(), in.data(), n)) << n;
@@ -231,8 +230,8 @@ TEST_F(Sides, PanelInAnotherProcessEchoesAndItsEndIsNoticed) {
     // The device end looks at a panel's process at a bounded rate (a tenth
     // of a second): a panel that died is found gone by the next look.
     int32_t state = RW_PANEL_CONNECTED;
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10))
-      if ((state = RWDComCheckConnectionImp(dev)) != RW_PANEL_CONNECTED) break;
+    kxtest::WaitUntil([&] { return (state = RWDComCheckConnectionImp(dev)) != RW_PANEL_CONNECTED; },
+                      kxtest::kPeerWaitMs, 10);
     EXPECT_EQ(RW_PANEL_GONE, state);
     EXPECT_EQ(RW_OK, RWDComDestroyImp(dev));
   }

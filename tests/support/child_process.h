@@ -3,12 +3,27 @@
 // test or by itself.
 #pragma once
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <string>
+#include <vector>
 
 #include "support/win32_handles.h"
+#include "wait_until.h"
 
 namespace kxtest {
+
+// The running processes that `parent` started from a file named `exe`.
+inline std::vector<DWORD> Children(DWORD parent, const wchar_t* exe) {
+  std::vector<DWORD> pids;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return pids;
+  PROCESSENTRY32W e = {sizeof(e)};
+  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
+    if (e.th32ParentProcessID == parent && !_wcsicmp(e.szExeFile, exe)) pids.push_back(e.th32ProcessID);
+  CloseHandle(snap);
+  return pids;
+}
 
 class ChildProcess {
  public:
@@ -36,13 +51,13 @@ class ChildProcess {
   }
 
   // Waits until the child set its ready event or ended (true: ready).
-  bool WaitReady(DWORD ms = 20000) {
+  bool WaitReady(DWORD ms = kPeerWaitMs) {
     HANDLE both[2] = {ready_.get(), process()};
     return WaitForMultipleObjects(2, both, FALSE, ms) == WAIT_OBJECT_0;
   }
 
   // Waits for the child to end and returns its exit code (~0u: still running).
-  DWORD Wait(DWORD ms = 20000) {
+  DWORD Wait(DWORD ms = kPeerWaitMs) {
     if (!process() || WaitForSingleObject(process(), ms) != WAIT_OBJECT_0) return ~0u;
     DWORD code = ~0u;
     GetExitCodeProcess(process(), &code);
