@@ -384,7 +384,12 @@ bool Chaos::Cycle(Allow allow, bool idle) {
                            : "silence from the device while the workstation streamed");
     case Allow::kSettling: ++f_.announcedSilent; return true;
     case Allow::kRefused:
-      if (c.TimedOut() || c.served) return Fail("a cycle under a refused format that was not the device's silence");
+      // The device's answer to a format it refuses: the requested channels
+      // zero-filled, or (for a request of more frames than the format's
+      // maximum) nothing touched, at once rather than after a hand-off's wait.
+      if (c.served || (c.TimedOut() && c.us >= kx::kHandoffTimeoutMs * 1000.0 / 2))
+        return Fail(std::string("a cycle under a refused format that was not the device's silence: ") +
+                    (c.served ? "channels served" : "a time-out"));
       ++f_.announcedSilent;
       return true;
     case Allow::kStall:
@@ -543,8 +548,11 @@ bool Chaos::Step(const StepKind& k) {
 int Chaos::Run() {
   QueryPerformanceFrequency(&frequency_);
   g_watch.seed = o_.seed;
-  printf("rwchaos: seed 0x%llx, %s\n", static_cast<unsigned long long>(o_.seed),
-         o_.steps >= 0 ? (std::to_string(o_.steps) + " steps").c_str() : (std::to_string(o_.seconds) + " s").c_str());
+  if (o_.steps >= 0)
+    printf("rwchaos: seed 0x%llx, %lld steps\n", static_cast<unsigned long long>(o_.seed),
+           static_cast<long long>(o_.steps));
+  else
+    printf("rwchaos: seed 0x%llx, %.0f s\n", static_cast<unsigned long long>(o_.seed), o_.seconds);
   fflush(stdout);
   RWXMixerStartImp();
   path_ = o_.path;
