@@ -37,6 +37,7 @@
 #include "rewire_api.h"
 #include "rewire_code_text.h"
 #include "support/win32_handles.h"
+#include "test_pattern.h"
 #include "time_samples.h"
 
 namespace {
@@ -51,7 +52,7 @@ constexpr uint32_t kStartRate = 44100, kStartFrames = 512;
 constexpr int kFiguresAfterReconnects = 3;  // the start figures are taken after this many
 
 enum class Kind {
-  kKill, kReopen, kStall, kFlood, kRate, kFrames, kLayout, kRefused,
+  kKill, kReopen, kStall, kFlood, kQuitFlood, kRate, kFrames, kLayout, kRefused,
   kPlay, kStop, kJump, kLoopOn, kLoopOff, kTempo, kIdleWithheld,
 };
 
@@ -67,6 +68,7 @@ const StepKind kSteps[] = {
     {Kind::kReopen, "reopen", 3},      // the device closed and opened again, the workstation started again
     {Kind::kStall, "stall", 2},        // a workstation started with a stall of 0.5 to 5 time-outs
     {Kind::kFlood, "flood", 2},        // a workstation started with a burst of requests, idle withheld
+    {Kind::kQuitFlood, "quit-flood", 1},  // the pipe to the workstation flooded with quit requests
     {Kind::kRate, "rate", 2},          // another sample rate
     {Kind::kFrames, "frames", 2},      // another buffer size
     {Kind::kLayout, "layout", 1},      // another channel layout: settings written, device loaded again
@@ -210,12 +212,14 @@ class Chaos {
     kSettling,     // silence (and the time-out of a workstation that died) until the first verified cycle
     kRefused,      // the device's silence only: the format is refused
     kStall,        // the time-outs and skipped cycles of a scripted stall
+    kNoPanel,      // the device's silence only: no workstation is connected
   };
   bool Load();
   bool Open();
   void CloseAndUnload();
   bool Launch(const std::wstring& script);
-  bool WaitWorkstationGone(const char* what);
+  // `clean`: the workstation must end with exit status 0 (a quit, not a kill).
+  bool WaitWorkstationGone(const char* what, bool clean);
   // One cycle in real time; false once the run has failed.
   bool Cycle(Allow allow, bool idle);
   // Cycles until the first verified one (reconnect: timed from the launch).
@@ -314,15 +318,21 @@ bool Chaos::Launch(const std::wstring& script) {
 
 // Cycles (the idle poll sees the connection go) until the device no longer
 // counts the workstation as launched and its process has ended.
-bool Chaos::WaitWorkstationGone(const char* what) {
+bool Chaos::WaitWorkstationGone(const char* what, bool clean) {
   const DWORD start = GetTickCount();
   while (dev_.isPanelAppLaunched() ||
          (workstation_ && WaitForSingleObject(workstation_.get(), 0) == WAIT_TIMEOUT)) {
     if (GetTickCount() - start > kPeerWaitMs) return Fail(std::string("the workstation did not go after ") + what);
     if (!Cycle(Allow::kSettling, true)) return false;
   }
+  DWORD exitCode = 0;
+  if (clean && workstation_ && GetExitCodeProcess(workstation_.get(), &exitCode) && exitCode != 0)
+    return Fail(std::string("the workstation ended with status ") + std::to_string(exitCode) + " after " + what);
   g_watch.workstation = nullptr;
   workstation_.reset();
+  // No panel: every cycle is the device's silence at once.
+  for (int i = 0; i < 3; ++i)
+    if (!Cycle(Allow::kNoPanel, true)) return false;
   return true;
 }
 
@@ -348,13 +358,28 @@ bool Chaos::Cycle(Allow allow, bool idle) {
     // Where the audio came from: the frame (modulo the pattern's 65536) of
     // channel 0's first sample, beside the frame of the request's position.
     const int64_t got = static_cast<int64_t>(buffers_.pointers[0][0] * 33554432.0f) >> 7;
+    // The first sample that is not its channel's pattern at channel 0's frame.
+    std::string first = "none";
+    for (int k = 0; k < channels_ && first == "none"; ++k)
+      for (uint32_t i = 0; i < frames_; ++i) {
+        const float v = buffers_.pointers[k][i];
+        if (v != tarn::PatternSample(static_cast<uint32_t>(k), got + i)) {
+          const int64_t key = static_cast<int64_t>(v * 33554432.0f);
+          first = "channel " + std::to_string(k) + " frame " + std::to_string(i) + ": " +
+                  (v == mixer::Buffers::kUntouched ? std::string("untouched")
+                   : v == 0.0f ? std::string("0")
+                               : "channel " + std::to_string(key & 0x7F) + " frame " + std::to_string(key >> 7));
+          break;
+        }
+      }
     const int64_t want = mixer::PatternChecker::FrameOfPosition(static_cast<int32_t>(requested.position),
                                                                 requested.tempo, rate_) & 0xFFFF;
     return Fail(std::to_string(c.check.mismatched) + " wrong samples (" + std::to_string(rate_) + " Hz, " +
                 std::to_string(frames_) + " frames, " + std::to_string(channels_) + " channels; mode " +
                 std::to_string(requested.Mode()) + ", position " + std::to_string(static_cast<long long>(requested.position)) +
-                ", loop " + std::to_string(requested.loopOn) + "; frame " + std::to_string(got) + " served, " +
-                std::to_string(want) + " at the position, modulo 65536)");
+                ", loop " + std::to_string(requested.loopOn) + " " + std::to_string(requested.loopStart) + ".." +
+                std::to_string(requested.loopEnd) + "; frame " + std::to_string(got) + " served, " +
+                std::to_string(want) + " at the position, modulo 65536; first other sample at " + first + ")");
   }
   const bool verified = c.served == channels_ && !c.check.silent;
   if (c.served && !c.check.silent) f_.samplesChecked += static_cast<uint64_t>(c.served) * frames_;
@@ -369,6 +394,10 @@ bool Chaos::Cycle(Allow allow, bool idle) {
       if (ms > o_.reconnectLimitMs) return Fail("a reconnect took " + std::to_string(static_cast<long>(ms)) + " ms");
     }
     if (allow == Allow::kRefused) return Fail("audio served under a refused format");
+    if (allow == Allow::kNoPanel) return Fail("audio served with no workstation connected");
+    // A streaming workstation is a launched one as the device reports it.
+    if (allow == Allow::kNothing && !dev_.isPanelAppLaunched())
+      return Fail("the device does not count the streaming workstation as launched");
     return true;
   }
   if (c.served && c.served != channels_ && !c.check.silent)
@@ -390,6 +419,10 @@ bool Chaos::Cycle(Allow allow, bool idle) {
       if (c.served || (c.TimedOut() && c.us >= kx::kHandoffTimeoutMs * 1000.0 / 2))
         return Fail(std::string("a cycle under a refused format that was not the device's silence: ") +
                     (c.served ? "channels served" : "a time-out"));
+      ++f_.announcedSilent;
+      return true;
+    case Allow::kNoPanel:
+      if (!c.zeroFilled) return Fail("a cycle without a workstation that was not the device's silence");
       ++f_.announcedSilent;
       return true;
     case Allow::kStall:
@@ -434,18 +467,29 @@ bool Chaos::Step(const StepKind& k) {
   switch (k.kind) {
     case Kind::kKill: {
       if (workstation_) TerminateProcess(workstation_.get(), 99);
-      if (!WaitWorkstationGone("its kill") || !Launch(L"")) return false;
+      if (!WaitWorkstationGone("its kill", false) || !Launch(L"")) return false;
       return Settle("a restart", kPeerWaitMs, true) && Steady(steadyCycles);
     }
     case Kind::kReopen: {
       dev_.closeDevice();
       open_ = false;
+      DWORD exitCode = 0;
       if (workstation_ && WaitForSingleObject(workstation_.get(), kPeerWaitMs) != WAIT_OBJECT_0)
         return Fail("the workstation did not quit after the device closed");
+      if (workstation_ && GetExitCodeProcess(workstation_.get(), &exitCode) && exitCode != 0)
+        return Fail("the workstation ended with status " + std::to_string(exitCode) + " after the device closed");
       g_watch.workstation = nullptr;
       workstation_.reset();
       if (!Open() || !Launch(L"")) return false;
       return Settle("the device opened again", kPeerWaitMs, true) && Steady(steadyCycles);
+    }
+    case Kind::kQuitFlood: {
+      // Quit requests until the pipe to the workstation is full (or many
+      // were sent): it quits cleanly, and the next one starts on empty pipes.
+      for (int i = 0; i < 20000 && dev_.quitPanelApp() == RW_OK; ++i) {
+      }
+      if (!WaitWorkstationGone("a flood of quit requests", true) || !Launch(L"")) return false;
+      return Settle("a restart", kPeerWaitMs, true) && Steady(steadyCycles);
     }
     case Kind::kStall:
     case Kind::kFlood: {
@@ -462,7 +506,7 @@ bool Chaos::Step(const StepKind& k) {
                                                  std::to_wstring(at);
       }
       dev_.quitPanelApp();
-      if (!WaitWorkstationGone("its quit") || !Launch(script)) return false;
+      if (!WaitWorkstationGone("its quit", true) || !Launch(script)) return false;
       if (!Settle("a restart", kPeerWaitMs, true)) return false;
       if (k.kind == Kind::kFlood) {
         // Idle withheld while the burst arrives: the pipe fills; audio goes on.
@@ -504,7 +548,7 @@ bool Chaos::Step(const StepKind& k) {
       const DWORD extra = static_cast<DWORD>(random_.Range(0, 26) * 2);
       const DWORD mono = static_cast<DWORD>(random_.Range(0, 16) * 2);
       dev_.quitPanelApp();
-      if (!WaitWorkstationGone("its quit")) return false;
+      if (!WaitWorkstationGone("its quit", true)) return false;
       CloseAndUnload();
       if (!WriteLayout(extra, mono)) return Fail("the channel layout could not be written");
       extraChannels_ = extra;
@@ -614,7 +658,7 @@ int Chaos::Run() {
   begin(f_.steps, "end", kStepBudgetMs);
   if (ok && (channels_ != 10 || rate_ != kStartRate || frames_ != kStartFrames)) {
     dev_.quitPanelApp();
-    ok = WaitWorkstationGone("its quit");
+    ok = WaitWorkstationGone("its quit", true);
     CloseAndUnload();
     rate_ = kStartRate;
     frames_ = kStartFrames;
@@ -630,7 +674,7 @@ int Chaos::Run() {
   }
   if (open_) {
     dev_.quitPanelApp();
-    if (ok) ok = WaitWorkstationGone("the end's quit");
+    if (ok) ok = WaitWorkstationGone("the end's quit", true);
   }
   g_watch.done = true;
   if (workstation_) TerminateProcess(workstation_.get(), 99);
