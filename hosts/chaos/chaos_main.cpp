@@ -513,14 +513,22 @@ bool Chaos::Step(const StepKind& k) {
         const int64_t cycles = withheldMs * rate_ / 1000 / frames_ + static_cast<int64_t>(at) * 2;
         return Steady(cycles, false) && Steady(steadyCycles);
       }
-      // Until the stall has come and gone: its time-outs and skipped cycles,
-      // then verified audio again.
+      // Until the stall has come and gone: its time-outs and skipped cycles
+      // (or the one late cycle of a stall shorter than the time-out), then
+      // verified audio again.
       sawStall_ = false;
+      const int64_t timeoutsBefore = f_.stallTimeouts, skippedBefore = f_.stallSkipped;
       const DWORD start = GetTickCount();
       while (!sawStall_ || !outcome_.served) {
         if (GetTickCount() - start > static_cast<DWORD>(stallMs) + kPeerWaitMs)
-          return Fail("the stall never ended in verified audio");
+          return Fail("the stall never ended in verified audio (" + std::to_string(f_.stallTimeouts - timeoutsBefore) +
+                      " time-outs, " + std::to_string(f_.stallSkipped - skippedBefore) + " skipped; the last cycle " +
+                      (outcome_.served ? (outcome_.check.silent ? "served silence" : "served audio") : outcome_.zeroFilled ? "the device's silence" : "a time-out") +
+                      ", the workstation " + (dev_.isPanelAppLaunched() ? "connected" : "not connected") + ")");
         if (!Cycle(Allow::kStall, true)) return false;
+        // A stall shorter than the device's time-out costs no cycle: the
+        // cycle it falls on is served late, after most of the stall.
+        if (outcome_.us >= static_cast<double>(stallMs) * 500.0) sawStall_ = true;
         if (sawStall_ && outcome_.served == channels_ && !outcome_.check.silent) break;
       }
       return Steady(steadyCycles);
