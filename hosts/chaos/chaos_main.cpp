@@ -196,7 +196,6 @@ struct Figures {
   int64_t stallTimeouts = 0, stallSkipped = 0;
   int64_t unexplainedTimeouts = 0;
   std::vector<double> reconnectMs;
-  double reconnectOverLimit = 0;
   hosts::ProcessFigures start, end;
 };
 
@@ -639,6 +638,13 @@ int Chaos::Run() {
   begin(-1, "start", kStepBudgetMs);
   bool ok = Launch(L"") && Settle("the first start", kPeerWaitMs, true);
   const DWORD started = GetTickCount();
+  // The format and layout the start figures were taken in; the end's are
+  // taken in the same.
+  struct Setup {
+    uint32_t rate, frames;
+    DWORD extra, mono;
+  };
+  Setup figuresSetup{kStartRate, kStartFrames, extraChannels_, extraMono_};
   bool haveStart = false;
   for (int64_t i = 0; ok; ++i) {
     if (o_.steps >= 0 ? i >= o_.steps : GetTickCount() - started >= o_.seconds * 1000) break;
@@ -655,30 +661,31 @@ int Chaos::Run() {
       printf("\n");
       fflush(stdout);
     }
-    if (ok && !haveStart && f_.reconnectMs.size() > kFiguresAfterReconnects && channels_ == 10 &&
-        rate_ == kStartRate && frames_ == kStartFrames) {
+    if (ok && !haveStart && f_.reconnectMs.size() > kFiguresAfterReconnects) {
       f_.start = hosts::FiguresOf(GetCurrentProcess());
+      figuresSetup = Setup{rate_, frames_, extraChannels_, extraMono_};
       haveStart = true;
     }
   }
-  // The end: the start's format and layout again, a fresh workstation, then
-  // the figures and a clean quit.
+  // The end: the format and layout of the start figures again, a fresh
+  // workstation, then the end figures and a clean quit.
   begin(f_.steps, "end", kStepBudgetMs);
-  if (ok && (channels_ != 10 || rate_ != kStartRate || frames_ != kStartFrames)) {
+  const Setup& w = figuresSetup;
+  if (ok && (w.rate != rate_ || w.frames != frames_ || w.extra != extraChannels_ || w.mono != extraMono_)) {
     dev_.quitPanelApp();
     ok = WaitWorkstationGone("its quit", true);
     CloseAndUnload();
-    rate_ = kStartRate;
-    frames_ = kStartFrames;
-    extraChannels_ = kx::kDefaultExtraChannels;
-    extraMono_ = kx::kDefaultExtraMonoChannels;
+    rate_ = w.rate;
+    frames_ = w.frames;
+    extraChannels_ = w.extra;
+    extraMono_ = w.mono;
     ok = ok && WriteLayout(extraChannels_, extraMono_) && Load() && Open() && Launch(L"") &&
          Settle("the end's start", kPeerWaitMs, true);
   }
   if (ok) ok = Steady(50);
   if (ok) {
     f_.end = hosts::FiguresOf(GetCurrentProcess());
-    if (!haveStart) f_.start = f_.end;
+    if (!haveStart) f_.start = f_.end;  // too few reconnects to compare: said in the summary
   }
   if (open_) {
     dev_.quitPanelApp();
@@ -716,7 +723,9 @@ int Chaos::Run() {
          Percentile(f_.reconnectMs, 0.5), Percentile(f_.reconnectMs, 1.0), over1s);
   printf("  mixer process     handles %lu -> %lu, private bytes %llu -> %llu%s\n", f_.start.handles, f_.end.handles,
          static_cast<unsigned long long>(f_.start.privateBytes), static_cast<unsigned long long>(f_.end.privateBytes),
-         leaked ? " (grew past the tolerance)" : "");
+         leaked       ? " (grew past the tolerance)"
+         : !haveStart ? " (not compared: too few reconnects)"
+                      : "");
   const bool passed = ok && !leaked && f_.wrongSamples == 0;
   printf("  result            %s\n", passed ? "every sample verified" : "FAILED");
   if (!passed && ok)
