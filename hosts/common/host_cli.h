@@ -36,6 +36,58 @@ void PrintHelp(const HostUsage& usage, const wchar_t* exitStatuses);
 // "<program>: <problem>", the usage line and a pointer to -help, on stderr.
 void PrintUsageError(const HostUsage& usage, const std::wstring& problem);
 
+// A whole-text number through `convert` (a wcsto* call taking the text and
+// the end pointer); false, and *out untouched, for anything else.
+template <typename T, typename Convert>
+bool WholeNumber(const wchar_t* text, T* out, Convert convert) {
+  wchar_t* end = nullptr;
+  const T v = convert(text, &end);
+  if (!text[0] || end == text || *end) return false;
+  *out = v;
+  return true;
+}
+
+// What a walk over a command line found.
+enum class Walked { kRun, kHelp, kBad };
+// One option a host knows: a flag (no value) or an option with a value.
+struct OptionName {
+  const wchar_t* name;
+  bool takesValue;
+};
+// Walks argv[1..argc-1]: a help option prints the help (kHelp); a known
+// flag calls set(name, nullptr), a known option with a value takes the next
+// argument and calls set(name, value), which returns false for a bad value;
+// an unknown option, a missing value or a bad one prints the problem and the
+// usage line (kBad).
+template <typename Set>
+Walked WalkOptions(const HostUsage& usage, const wchar_t* exitStatuses, const OptionName* names, size_t count,
+                   int argc, wchar_t** argv, Set set) {
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if (IsHelpOption(a)) {
+      PrintHelp(usage, exitStatuses);
+      return Walked::kHelp;
+    }
+    const OptionName* known = nullptr;
+    for (size_t k = 0; k < count && !known; ++k)
+      if (a == names[k].name) known = &names[k];
+    if (!known) {
+      PrintUsageError(usage, L"unknown option " + a);
+      return Walked::kBad;
+    }
+    if (known->takesValue && i + 1 >= argc) {
+      PrintUsageError(usage, L"option " + a + L" needs a value");
+      return Walked::kBad;
+    }
+    const wchar_t* value = known->takesValue ? argv[++i] : nullptr;
+    if (!set(a, value)) {
+      PrintUsageError(usage, L"bad value for " + a + L": " + value);
+      return Walked::kBad;
+    }
+  }
+  return Walked::kRun;
+}
+
 // The system's text for a Win32 error or an HRESULT in one line, without its
 // line ends; empty when the system has none. A place for a name in the text
 // ("%1") gets `subject` (the file or module the error is about), or "it".

@@ -72,7 +72,7 @@ ProcessFigures FiguresOf(HANDLE process) {
   return f;
 }
 
-HANDLE OpenChildProcess(const wchar_t* exe) {
+HANDLE OpenChildProcess(const wchar_t* exe, DWORD extraAccess) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
   PROCESSENTRY32W entry = {};
@@ -82,7 +82,7 @@ HANDLE OpenChildProcess(const wchar_t* exe) {
     if (entry.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(entry.szExeFile, exe) == 0)
       found = entry.th32ProcessID;  // the snapshot lists older processes first
   CloseHandle(snapshot);
-  return found ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, found) : nullptr;
+  return found ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE | extraAccess, FALSE, found) : nullptr;
 }
 
 }  // namespace hosts

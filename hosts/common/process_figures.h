@@ -20,7 +20,8 @@ struct ProcessFigures {
 ProcessFigures FiguresOf(HANDLE process);
 
 // Opens the newest running child of this process whose executable is `exe`
-// (for instance L"tarn60.exe") for querying; null when there is none.
-HANDLE OpenChildProcess(const wchar_t* exe);
+// (for instance L"tarn60.exe") for querying (and `extraAccess`, such as
+// PROCESS_TERMINATE); null when there is none.
+HANDLE OpenChildProcess(const wchar_t* exe, DWORD extraAccess = 0);
 
 }  // namespace hosts

@@ -26,6 +26,7 @@
 #include "interface/block_owner.h"
 #include "interface/shared_block.h"
 #include "support/win32_handles.h"
+#include "mixer_cycle.h"
 #include "mixer_options.h"
 #include "pace_wait.h"
 #include "pattern_check.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr int kEventCapacity = 64;
 constexpr const wchar_t* kDeviceName = L"Tarn Pro 6.0";
 
 const hosts::StepShape kSteps[] = {
@@ -49,49 +49,8 @@ const hosts::StepShape kSteps[] = {
 
 using mixer::Options;
 
-// The mixer's transport: song position in ticks, moved by the cycles.
-struct Transport {
-  double position = 0;
-  bool playing = false;
-  bool jumped = false;  // the next cycle reports a jump
-  uint32_t tempo = 120000;
-  int32_t loopStart = 0, loopEnd = 0;
-  uint32_t loopOn = 0;
-
-  uint32_t Mode() const { return playing ? (jumped ? 2 : 1) : 0; }
-  void Advance(uint32_t frames, uint32_t rate) {
-    jumped = false;
-    if (!playing || rate == 0) return;
-    position += static_cast<double>(frames) * kMixerTicksPerQuarter * (tempo * 0.001) / 60.0 / rate;
-    if (loopOn && loopEnd > loopStart && position >= loopEnd) position = loopStart + (position - loopEnd);
-  }
-};
-
-struct Buffers {
-  std::vector<std::vector<float>> channels;
-  std::vector<float*> pointers;
-  void Make(int count, uint32_t frames) {
-    channels.assign(count, std::vector<float>(frames));
-    pointers.resize(count);
-    for (int k = 0; k < count; ++k) pointers[k] = channels[k].data();
-  }
-  // Every sample set to kUntouched before a cycle: a cycle the device left
-  // unserved either zero-filled the buffers (its silence without a hand-off)
-  // or left them as they were (a time-out).
-  static constexpr float kUntouched = -1234.5f;
-  void Mark() {
-    for (auto& c : channels) std::fill(c.begin(), c.end(), kUntouched);
-  }
-  void Clear() {
-    for (auto& c : channels) std::fill(c.begin(), c.end(), 0.0f);
-  }
-  bool ZeroFilled() const {
-    for (const auto& c : channels)
-      for (float v : c)
-        if (v != 0.0f) return false;
-    return true;
-  }
-};
+using mixer::Buffers;
+using mixer::Transport;
 
 struct Summary {
   int64_t cycles = 0, timeouts = 0, late = 0, lateStarts = 0, silentBeforeStart = 0, dropouts = 0;
@@ -158,6 +117,7 @@ class Mixer {
   mixer::PatternChecker checker_;
   mixer::WavWriter wav_;
   Summary summary_;
+  mixer::CycleOutcome outcome_;
   bool started_ = false;  // a cycle carried the workstation's audio
   LARGE_INTEGER frequency_{};
   int64_t lastCycleEnd_ = 0;  // performance counter at the end of the last hand-off
@@ -191,52 +151,16 @@ void Mixer::ApplyStep(const hosts::Step& s) {
 }
 
 bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
-  buffers_.Mark();
-  CycleInputRecord in{};
-  in.size = sizeof in;
-  for (int k = 0; k < channels_; ++k) {
-    SetBit(in.requestedBits, k);
-    in.buffers[k] = buffers_.pointers[k];
-  }
-  in.songPosition = static_cast<int32_t>(transport_.position);
-  in.framesToRender = frames_;
-  in.playMode = transport_.Mode();
-  in.tempo = transport_.tempo;
-  in.signature1 = 4;
-  in.signature2 = 4;
-  in.loopStart = transport_.loopStart;
-  in.loopEnd = transport_.loopEnd;
-  in.loopOn = transport_.loopOn;
-  MixerEvent events[kEventCapacity] = {};
-  CycleOutputRecord out{};
-  out.size = sizeof out;
-  out.events.size = sizeof out.events;
-  out.events.eventSize = sizeof(MixerEvent);
-  out.events.capacity = kEventCapacity;
-  out.events.events = events;
-
-  LARGE_INTEGER t0, t1;
-  QueryPerformanceCounter(&t0);
-  dev_.driveAudio(&in, &out);
-  QueryPerformanceCounter(&t1);
-  lastCycleEnd_ = t1.QuadPart;
+  mixer::CycleOutcome& o = outcome_;
+  mixer::DriveCycle(dev_, transport_, buffers_, channels_, frames_, checker_, false, frequency_, &o);
+  lastCycleEnd_ = o.endTicks;
   // A cycle during which the console's interrupt came is not part of the run:
   // the workstation may be shutting down on the same interrupt.
   if (checked && hosts::Interrupted()) checked = false;
-
-  int served = 0;
-  for (int k = 0; k < channels_; ++k) served += TestBit(out.servedBits, k) ? 1 : 0;
-  for (int i = 0; i < out.events.count && i < kEventCapacity; ++i)
-    summary_.events.push_back(EventText(events[i], summary_.cycles));
-  // Every request the workstation was handed moves the expected timeline,
-  // served or not: a time-out leaves the buffers as marked, while the silence
-  // the device serves without a hand-off fills them with zeros.
-  mixer::CycleCheck c;
-  if (served || !buffers_.ZeroFilled()) {
-    const mixer::CycleTransport ct{in.songPosition, frames_, in.playMode, in.tempo, in.loopOn};
-    c = checker_.Check(ct, buffers_.pointers.data(), out.servedBits, channels_);
-  }
-  const double us = 1e6 * (t1.QuadPart - t0.QuadPart) / frequency_.QuadPart;
+  const int served = o.served;
+  const mixer::CycleCheck& c = o.check;
+  for (int i = 0; i < o.eventCount; ++i) summary_.events.push_back(EventText(o.events[i], summary_.cycles));
+  const double us = o.us;
   if (served) {
     if (!c.silent) started_ = true;
     if (checked) {
@@ -250,7 +174,7 @@ bool Mixer::Cycle(bool checked, bool afterQuit, bool idle) {
     }
   } else if (checked && !afterQuit) {
     // A time-out is a failed cycle: late, and its wait is among the figures.
-    if (!buffers_.ZeroFilled()) {
+    if (o.TimedOut()) {
       ++summary_.timeouts;
       ++summary_.late;
       summary_.handoffUs.push_back(us);

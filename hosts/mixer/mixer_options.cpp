@@ -58,16 +58,6 @@ const wchar_t* const kExclusive[][2] = {
     {L"-seconds", L"-cycles"},
 };
 
-// A whole-text number; false for anything else.
-template <typename T, typename Convert>
-bool Number(const wchar_t* text, T* out, Convert convert) {
-  wchar_t* end = nullptr;
-  const T v = convert(text, &end);
-  if (!text[0] || end == text || *end) return false;
-  *out = v;
-  return true;
-}
-
 }  // namespace
 
 Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
@@ -129,13 +119,15 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
       ok = kx::AnswerSpin::ParseMode(v, &mode, &us);
       o->handoff = v;
     }
-    else if (a == L"-rate") ok = Number(v, &o->rate, toU32) && o->rate > 0;
-    else if (a == L"-frames") ok = Number(v, &o->frames, toU32) && o->frames > 0 && o->frames <= 8192;
-    else if (a == L"-seconds") ok = Number(v, &o->seconds, toDouble) && o->seconds >= 0;
-    else if (a == L"-cycles") ok = Number(v, &o->cycles, toI64) && o->cycles >= 0;
-    else if (a == L"-wait") ok = Number(v, &o->waitMs, toU32);
-    else if (a == L"-idle-every") ok = Number(v, &o->idleEvery, toI64) && o->idleEvery >= 0;
-    else if (a == L"-expect-timeouts") ok = Number(v, &o->expectedTimeouts, toI64) && o->expectedTimeouts >= 0;
+    else if (a == L"-rate") ok = hosts::WholeNumber(v, &o->rate, toU32) && o->rate > 0;
+    else if (a == L"-frames")
+      ok = hosts::WholeNumber(v, &o->frames, toU32) && o->frames > 0 && o->frames <= 8192;
+    else if (a == L"-seconds") ok = hosts::WholeNumber(v, &o->seconds, toDouble) && o->seconds >= 0;
+    else if (a == L"-cycles") ok = hosts::WholeNumber(v, &o->cycles, toI64) && o->cycles >= 0;
+    else if (a == L"-wait") ok = hosts::WholeNumber(v, &o->waitMs, toU32);
+    else if (a == L"-idle-every") ok = hosts::WholeNumber(v, &o->idleEvery, toI64) && o->idleEvery >= 0;
+    else if (a == L"-expect-timeouts")
+      ok = hosts::WholeNumber(v, &o->expectedTimeouts, toI64) && o->expectedTimeouts >= 0;
     if (!ok) {
       hosts::PrintUsageError(kUsage, L"bad value for " + a + L": " + v);
       return Parsed::kBad;

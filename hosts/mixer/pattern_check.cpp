@@ -1,6 +1,8 @@
 // The mixer's check of the served audio against the workstation's pattern.
 #include "pattern_check.h"
 
+#include <float.h>
+
 #include "interface/link_constants.h"
 #include "test_pattern.h"
 
@@ -39,11 +41,21 @@ bool AllSilent(float* const* buffers, const uint32_t* served, int channels, uint
 }  // namespace
 
 int64_t PatternChecker::FrameOfPosition(int32_t songPosition, uint32_t tempo, uint32_t rate) {
+  // In double precision, as the link's transport thread computes it (the
+  // system's default x87 precision of a thread): a caller whose x87 unit
+  // keeps 64 bits (a program's main thread) would round a position on a half
+  // frame the other way.
+  const unsigned saved = _controlfp(0, 0);
+  _controlfp(_PC_53, _MCW_PC);
+  int64_t frame = 0;
   const double bpm = static_cast<double>(tempo) * 0.001;
-  if (bpm == 0.0) return 0;
-  const int64_t time =
-      static_cast<int64_t>(static_cast<double>(songPosition) / kMixerTicksPerQuarter / bpm * 600000000.0 + 0.5);
-  return static_cast<int64_t>(static_cast<double>(time) * 0.0000001 * rate + 0.5);
+  if (bpm != 0.0) {
+    const int64_t time =
+        static_cast<int64_t>(static_cast<double>(songPosition) / kMixerTicksPerQuarter / bpm * 600000000.0 + 0.5);
+    frame = static_cast<int64_t>(static_cast<double>(time) * 0.0000001 * rate + 0.5);
+  }
+  _controlfp(saved, _MCW_PC);
+  return frame;
 }
 
 CycleCheck PatternChecker::Check(const CycleTransport& t, float* const* buffers, const uint32_t* served,

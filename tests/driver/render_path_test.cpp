@@ -190,6 +190,31 @@ TEST(RenderPort, LaterCallsOfAnUnsplitCycleGetAZeroRecord) {
   EXPECT_EQ(256, s.rooms[1]);
 }
 
+// A render buffer smaller than the frames before the wrap: the rest of each
+// side is asked for with a zero record (go on where the last call ended), so
+// a workstation that renders from a record's sample position never repeats
+// the side's first frames; the first call after the wrap gets the record of
+// the wrap.
+TEST(RenderPort, LaterCallsOfEachSideOfASplitCycleGetAZeroRecord) {
+  Script s;
+  s.returns = std::vector<int32_t>(16, 100000);
+  Targets t(512);
+  std::vector<float> buffer(2 * 64);
+  RenderPortCycle(RenderCall{&s, Script::Call}, t.left.data(), t.right.data(), 512, buffer.data(), 64, false,
+                  true, LoopInfo(kHundredFramesBeforeEnd, 512));
+  const std::vector<int32_t> rooms = {64, 36, 64, 64, 64, 64, 64, 64, 28};
+  EXPECT_EQ(rooms, s.rooms);
+  ASSERT_EQ(rooms.size(), s.infos.size());
+  EXPECT_EQ(184u, s.infos[0].size);
+  EXPECT_EQ(5000, s.infos[0].samplePosition);
+  EXPECT_EQ(0u, s.infos[1].size) << "the rest of the frames before the wrap";
+  EXPECT_EQ(184u, s.infos[2].size);
+  EXPECT_EQ(1u, s.infos[2].wrapped);
+  EXPECT_EQ(5100, s.infos[2].samplePosition);
+  for (size_t i = 3; i < s.infos.size(); ++i) EXPECT_EQ(0u, s.infos[i].size) << "call " << i;
+  EXPECT_TRUE(t.GuardsIntact(512));
+}
+
 }  // namespace
 
 namespace {

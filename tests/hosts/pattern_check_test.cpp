@@ -2,6 +2,7 @@
 // them: each cycle is expected from its own request, so a cycle the mixer
 // gave up waiting for moves the expected timeline as it moved the
 // workstation's, and audio that stayed behind is caught.
+#include <float.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -123,6 +124,28 @@ TEST(PatternRender, APairIsThePatternSampleBySample) {
       EXPECT_EQ(tarn::PatternSample(c.channel + 1, c.start + i), out[2 * i + 1]) << c.channel + 1 << " at " << c.start + i;
     }
   }
+}
+
+// The link converts a song position to frames in double precision (the
+// driver's transport thread runs with the system's default, 53-bit, x87
+// precision). Positions a quarter of a quarter apart at 120 bpm and 44100 Hz
+// fall on half frames; the checker must round them as the link does, whatever
+// precision the calling thread's x87 unit is set to (a program's main thread
+// starts with 64 bits).
+TEST(PatternCheck, PositionsOnHalfFramesRoundAsTheLinkRoundsThemAtAnyCallerPrecision) {
+  const struct {
+    int32_t ticks;
+    int64_t frame;
+  } cases[] = {{3840, 5513}, {11520, 16538}, {19200, 27563}, {26880, 38588}, {387840, 556763},
+               {1470720, 2111288}, {3843840, 5518013}, {11516160, 16531988}};
+  const unsigned saved = _controlfp(0, 0);
+  for (const unsigned precision : {unsigned(_PC_64), unsigned(_PC_53)}) {
+    _controlfp(precision, _MCW_PC);
+    for (const auto& c : cases)
+      EXPECT_EQ(c.frame, mixer::PatternChecker::FrameOfPosition(c.ticks, kTempo, kRate))
+          << c.ticks << " ticks, precision " << (precision == unsigned(_PC_64) ? 64 : 53);
+  }
+  _controlfp(saved, _MCW_PC);
 }
 
 }  // namespace

@@ -97,29 +97,23 @@ int32_t RenderPortCycle(const RenderCall& render, float* left, float* right, int
   const int32_t f1 = SplitAtLoopEnd(info, frames, playing, &a, &b);
   const bool split = b.size != 0;
   uint32_t code = PORT_RENDER | (first ? PORT_FIRST_IN_CYCLE : 0);
+  // The record of a call that goes on where the last one ended.
+  TransportInfo goOn;
+  std::memset(&goOn, 0, sizeof goOn);
   int32_t done = 0;
-  bool firstCall = true;
   while (done < frames && renderBuffer && renderFrames > 0) {
     // Which side of the wrap this call fills, and how much of it is missing.
-    TransportInfo* callInfo;
-    int32_t sideEnd;
-    if (split) {
-      if (done < f1) {
-        callInfo = &a;
-        sideEnd = f1;
-      } else {
-        callInfo = &b;
-        sideEnd = frames;
-      }
-    } else {
-      callInfo = firstCall ? &a : &b;  // later calls of an unsplit cycle get a zero record
-      sideEnd = frames;
-    }
+    // The first call of each side gets that side's record; the later calls
+    // of a side (a render buffer smaller than the side) a zero record, so
+    // that the side's first frames are not asked for again.
+    const bool beforeWrap = split && done < f1;
+    const int32_t sideStart = beforeWrap || !split ? 0 : f1;
+    const int32_t sideEnd = beforeWrap ? f1 : frames;
+    TransportInfo* callInfo = done != sideStart ? &goOn : split && !beforeWrap ? &b : &a;
     int32_t room = sideEnd - done;
     if (room > renderFrames) room = renderFrames;
     int32_t r = render.call(render.context, code, renderBuffer, callInfo->frames, room, callInfo);
     code &= ~PORT_FIRST_IN_CYCLE;
-    firstCall = false;
     if (r <= 0) break;
     if (r > room) r = room;
     SplitStereo(left ? left + done : nullptr, right ? right + done : nullptr, renderBuffer, r);
