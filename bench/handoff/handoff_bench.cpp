@@ -3,7 +3,11 @@
 // driver role; the mixer's summary gives the hand-off time per cycle
 // (RWDEFDriveAudio: header, message, event round trip, copy-out), and the
 // bare event round trip (event_roundtrip.exe) is measured just before each
-// case in the same run.
+// case in the same run. The free-running cases' floor is that round trip
+// plus memcpy of the case's bytes written by a process on another CPU
+// (bench_link_copy.exe, measured once per case): what the copy-out of a
+// large cycle cannot go below. A row notes the cycles in which the adaptive
+// rule had a side's watch off.
 //
 //   bench_handoff [--cycles N] [--repeat R]      free-running cases: 32, 64, 128, 512
 //                                                and 2048 frames at 10 and 90 channels,
@@ -71,6 +75,9 @@ struct MixerRun {
   double cpuMixer = -1, cpuWorkstation = -1;  // process time per cycle, us
   std::string summary;
   std::string caught;  // the summary's "caught watching" line: each side's share, and its watch off
+  // The cycles the adaptive rule had each side's watch off (the summary's
+  // "caught watching" line), and the answers and requests they are of.
+  double spinOff = -1, answers = -1, watchOff = -1, requests = -1;
   // The hand-off less the workstation's own rendering: the link's cost.
   double LinkOwn() const { return handoff.median >= 0 && renderMedian >= 0 ? handoff.median - renderMedian : -1; }
   // "0 time-outs, verified" or "... FAILED".
@@ -131,11 +138,42 @@ MixerRun Mixer(const std::wstring& options, const wchar_t* mode, const std::wstr
   m.cpuMixer = bench::NumberAfter(s, "cpu per cycle     mixer ");
   const size_t c = s.find("caught watching   ");
   if (c != std::string::npos) m.caught = s.substr(c + 18, s.find('\n', c) - c - 18);
+  m.answers = bench::NumberAfter(m.caught, "% of ");
+  m.spinOff = bench::NumberAfter(m.caught, "(spin off ");
+  const size_t driver = m.caught.find("driver ");
+  if (driver != std::string::npos) m.requests = bench::NumberAfter(m.caught.substr(driver), "% of ");
+  m.watchOff = bench::NumberAfter(m.caught, "(watch off ");
   const std::wstring wide = ReadText(renderTimes);
   const std::string rt(wide.begin(), wide.end());
   m.renderMedian = bench::NumberAfter(rt, "median ");
   m.cpuWorkstation = bench::NumberAfter(rt, "cpu per cycle: ");
   return m;
+}
+
+// The row's note when the adaptive rule had a side's watch off in some of
+// the cycles (summed over runs): empty when it never had.
+std::string WatchOffNote(double spinOff, double answers, double watchOff, double requests) {
+  if (spinOff <= 0 && watchOff <= 0) return "";
+  char text[160];
+  std::snprintf(text, sizeof text, "; WATCH OFF by the adaptive rule: device in %.0f of %.0f answers, driver in %.0f of "
+                "%.0f requests", std::max(0.0, spinOff), std::max(0.0, answers), std::max(0.0, watchOff),
+                std::max(0.0, requests));
+  return text;
+}
+
+// The floor's second part for a case of `channels` x `frames`: memcpy of the
+// same bytes written by a process on another CPU, the median that
+// bench_link_copy measures for them in that state. 0 when it could not be
+// measured (one processor, a failed run).
+double CopyFloorUs(int channels, int frames) {
+  const bench::ChildResult r = bench::RunChild(L"\"" + bench::BenchFolder() + L"\\bench_link_copy.exe\" --channels " +
+                                               std::to_wstring(channels) + L" --frames " + std::to_wstring(frames));
+  const char* const key = "ROW|device copy-out, written on another CPU|";
+  const size_t at = r.output.find(key);
+  if (!r.started || at == std::string::npos) return 0;
+  const std::string row = r.output.substr(at, r.output.find('\n', at) - at);
+  const double us = bench::NumberAfter(row, ")|median ");
+  return us > 0 ? us : 0;
 }
 
 void SetLayout(kxtest::ReWireSettingsGuard& settings, const Layout& l) {
@@ -156,12 +194,13 @@ double MedianOf(std::vector<double> v) {
 int FreeRunning(long cycles, int repeat) {
   kxtest::ReWireSettingsGuard settings;
   std::printf("bench_handoff: rwmixer.exe against tarn60.exe, free-running, %d x %ld cycles per case and mode at %d Hz;\n"
-              "floor: the event round trip (event_roundtrip.exe, %ld round trips) run before each of them;\n"
+              "floor: the event round trip (event_roundtrip.exe, %ld round trips) run before each of them, plus\n"
+              "memcpy of the case's bytes written on another CPU (bench_link_copy.exe, the copy-out's floor);\n"
               "render: the workstation's own render calls per cycle; link: hand-off less render;\n"
               "cpu: process time per cycle, mixer + workstation\n\n",
               repeat, cycles, kRate, cycles);
-  std::printf("%8s %6s %11s | %9s %9s %9s | %8s %8s | %10s | %6s | %13s | %s\n", "channels", "frames", "mode", "hand-off",
-              "p99", "max", "render", "link", "round trip", "ratio", "cpu", "result");
+  std::printf("%8s %6s %11s | %9s %9s %9s | %8s %8s | %10s %9s | %6s | %13s | %s\n", "channels", "frames", "mode",
+              "hand-off", "p99", "max", "render", "link", "round trip", "copy", "ratio", "cpu", "result");
   int result = 0;
   for (const Layout& l : kLayouts) {
     SetLayout(settings, l);
@@ -170,9 +209,11 @@ int FreeRunning(long cycles, int repeat) {
         std::vector<double> hm, hp, render, cpuM, cpuW;
         double hmax = 0, timeouts = 0;
         std::string caught;  // of the last run
+        double spinOff = 0, answers = 0, watchOff = 0, requests = 0;  // summed over the runs
         bool ok = true;
       } runs[kModeCount];
       std::vector<double> fm;
+      const double copy = CopyFloorUs(l.channels, frames);
       for (int r = 0; r < repeat; ++r) {
         const Triple floor = RoundTrip(cycles);
         fm.push_back(floor.median);
@@ -185,9 +226,11 @@ int FreeRunning(long cycles, int repeat) {
           x.render.push_back(m.renderMedian), x.cpuM.push_back(m.cpuMixer), x.cpuW.push_back(m.cpuWorkstation);
           x.timeouts += std::max(0.0, m.timeouts);
           x.caught = m.caught;
+          x.spinOff += std::max(0.0, m.spinOff), x.answers += std::max(0.0, m.answers);
+          x.watchOff += std::max(0.0, m.watchOff), x.requests += std::max(0.0, m.requests);
         }
       }
-      const double f = MedianOf(fm);
+      const double trip = MedianOf(fm), f = trip + copy;
       for (int k = 0; k < kModeCount; ++k) {
         const Runs& x = runs[k];
         if (!x.ok) result = 1;
@@ -195,13 +238,16 @@ int FreeRunning(long cycles, int repeat) {
         const double ratio = f > 0 && h > 0 ? link / f : -1;
         char res[64];
         std::snprintf(res, sizeof res, "%.0f time-outs, %s", x.timeouts, x.ok ? "verified" : "FAILED");
-        std::printf("%8d %6d %11ls | %6.0f us %6.0f us %6.0f us | %5.1f us %5.0f us | %7.1f us | %6.2f | %5.1f+%5.1f us | %s\n",
-                    l.channels, frames, kModes[k], h, MedianOf(x.hp), x.hmax, render, link, f, ratio, MedianOf(x.cpuM),
-                    MedianOf(x.cpuW), res);
+        const std::string off = WatchOffNote(x.spinOff, x.answers, x.watchOff, x.requests);
+        std::printf("%8d %6d %11ls | %6.0f us %6.0f us %6.0f us | %5.1f us %5.0f us | %7.1f us %6.1f us | %6.2f | "
+                    "%5.1f+%5.1f us | %s%s\n",
+                    l.channels, frames, kModes[k], h, MedianOf(x.hp), x.hmax, render, link, trip, copy, ratio,
+                    MedianOf(x.cpuM), MedianOf(x.cpuW), res, off.c_str());
         std::printf("ROW|hand-off, free-running, %ls|%d ch, %d frames|median %.0f us (render %.1f, link %.0f), p99 %.0f, "
-                    "max %.0f; cpu %.1f+%.1f us; %s; caught watching: %s|%.1f us round trip|%.2f\n",
+                    "max %.0f; cpu %.1f+%.1f us; %s; caught watching: %s%s|%.1f us: round trip %.1f + copy written on "
+                    "another CPU %.1f|%.2f\n",
                     kModes[k], l.channels, frames, h, render, link, MedianOf(x.hp), x.hmax, MedianOf(x.cpuM),
-                    MedianOf(x.cpuW), res, x.caught.c_str(), f, ratio);
+                    MedianOf(x.cpuW), res, x.caught.c_str(), off.c_str(), f, trip, copy, ratio);
       }
       std::fflush(stdout);
     }
@@ -243,9 +289,11 @@ int RealTime(const std::vector<int>& frameCounts, double seconds) {
       const double ratio = floor.median > 0 && m.handoff.median > 0 ? m.handoff.median / floor.median : -1;
       const std::string label = g_label.empty() ? "" : ", " + g_label;
       std::printf("ROW|real time, %ls%s|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; cpu "
-                  "%.1f+%.1f us; %s; caught watching: %s|paced round trip median %.1f us, %.0f of %ld over %.0f us|%.2f\n",
+                  "%.1f+%.1f us; %s; caught watching: %s%s|paced round trip median %.1f us, %.0f of %ld over %.0f "
+                  "us|%.2f\n",
                   mode, label.c_str(), f, seconds, m.handoff.median, m.handoff.p99, m.handoff.max, m.late, m.cycles,
-                  m.cpuMixer, m.cpuWorkstation, m.Result().c_str(), m.caught.c_str(), floor.median, floor.over, count,
+                  m.cpuMixer, m.cpuWorkstation, m.Result().c_str(), m.caught.c_str(),
+                  WatchOffNote(m.spinOff, m.answers, m.watchOff, m.requests).c_str(), floor.median, floor.over, count,
                   period, ratio);
       const size_t mp = m.summary.find("mixer process     ");
       const size_t wp = m.summary.find("workstation       ");

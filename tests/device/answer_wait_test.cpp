@@ -182,4 +182,48 @@ TEST(AnswerSpinSetting, TheAdaptiveBoundFollowsTheMedianAnswer) {
   }
 }
 
+// The driver's plan after an answer: whichever series is steadier. A mixer
+// that runs free asks again a few microseconds after each answer however
+// long the render took, so its next request lies in the window even after a
+// render longer than any before; a mixer at its pace asks a period after the
+// last request whatever the render took, and the window starts past half
+// the period (the driver sleeps until shortly before the request).
+TEST(RequestWatchPlan, TheWindowHoldsTheNextRequestRunningFreeAndAtPace) {
+  kx::RequestWatch probe;
+  probe.Configure(L"spin");
+  if (!probe.enabled()) GTEST_SKIP() << "one processor, or no time stamp counter";
+  const struct Case {
+    const char* name;
+    bool paced;           // requests a period apart, else a gap after each answer
+    double lastRenderUs;  // the render before the request the plan is for
+  } cases[] = {
+      {"running free, a render as long as before", false, 300},
+      {"running free, a render longer than any before", false, 900},
+      {"at pace, a render as long as before", true, 300},
+      {"at pace, a render longer than any before", true, 900},
+  };
+  const uint32_t frames = 64, rate = 44100;
+  const double periodUs = 1e6 * frames / rate, gapUs = 8;
+  for (const Case& c : cases) {
+    kx::RequestWatch w;
+    w.Configure(L"spin");
+    const kx::TickClock& clock = w.clock();
+    double requestUs = 1e6, answerUs = 0;
+    for (int i = 0; i < 40; ++i) {
+      const double renderUs = i == 39 ? c.lastRenderUs : 50 + (i * 37 % 11) * 30;  // 50 to 350 us
+      if (i) requestUs = c.paced ? requestUs + periodUs + (i % 2 ? 4 : -4) : answerUs + gapUs + (i % 3);
+      answerUs = requestUs + renderUs;
+      w.RequestSeen(clock.Ticks(requestUs), frames, rate);
+      w.Answered(clock.Ticks(answerUs));
+    }
+    const double nextUs = c.paced ? requestUs + periodUs : answerUs + gapUs;
+    kx::RequestWatch::Plan plan;
+    ASSERT_EQ(kx::RequestWatch::Next::Watch, w.PlanNext(&plan)) << c.name;
+    EXPECT_LE(plan.watchFrom, clock.Ticks(nextUs)) << c.name;
+    EXPECT_GE(plan.watchUntil, clock.Ticks(nextUs)) << c.name;
+    EXPECT_GE(plan.watchFrom, clock.Ticks(answerUs)) << c.name;
+    if (c.paced) EXPECT_GT(plan.watchFrom, clock.Ticks(requestUs + periodUs / 2)) << c.name;
+  }
+}
+
 }  // namespace

@@ -210,20 +210,23 @@ class AnswerSpin {
   TickHistory history_;
 };
 
-// The driver's wait between cycles. It learns when requests come (their
-// intervals: the period frames / rate in real time, shorter for a mixer
-// that runs free) and how late its own precise sleeps wake; after each
-// answer it plans the next wait: sleep until shortly before the next request
-// is due (the margin: the second largest of the recent wake-up errors plus
-// how much earlier than the median interval requests have come, plus
-// kSlackUs), then watch
-// word 1128 until a little after the latest interval seen (kSlackUs again),
-// at most kMaxWatchUs. The adaptive rule has the watch off while that window
-// would be more than half the period (a mixer that jitters so much is
-// cheaper to meet on the event), and until kHistory intervals are known.
-// No watch when the process may run on one processor only, the counter
-// cannot be calibrated, or the setting says so. Per cycle nothing but the
-// time stamp counter: no system call, nothing allocated.
+// The driver's wait between cycles. It learns when requests come, in two
+// series: their intervals (the period frames / rate for a mixer at its
+// pace) and the gaps from each answer to the next request (a mixer that
+// runs free asks again right after the answer, however long the render
+// took), and how late its own precise sleeps wake. After each answer it
+// plans the next wait from the steadier series (the narrower window): sleep
+// until shortly before the next request is due (the margin: the second
+// largest of the recent wake-up errors plus how much earlier than the median
+// requests have come, plus kSlackUs), then watch word 1128 until a little
+// after the second latest seen (kSlackUs again), at most kMaxWatchUs. A
+// request before the watch is taken when the sleep ends; one after it wakes
+// the driver through its event. The adaptive rule has the
+// watch off while that window would be more than half the period (a mixer
+// that jitters so much is cheaper to meet on the event), and until kHistory
+// requests are known. No watch when the process may run on one processor
+// only, the counter cannot be calibrated, or the setting says so. Per cycle
+// nothing but the time stamp counter: no system call, nothing allocated.
 class RequestWatch {
  public:
   static constexpr uint32_t kSlackUs = 20;
@@ -273,8 +276,13 @@ class RequestWatch {
   void RequestSeen(uint64_t now, uint32_t frames, uint32_t rate) {
     if (!enabled_) return;
     if (lastRequest_) intervals_.Add(now - lastRequest_);
+    if (lastAnswer_) gaps_.Add(now > lastAnswer_ ? now - lastAnswer_ : 0);
     lastRequest_ = now;
     periodTicks_ = rate ? clock_.Ticks(double(frames) * 1e6 / double(rate)) : 0;
+  }
+  // The request seen last was answered at `now`.
+  void Answered(uint64_t now) {
+    if (enabled_) lastAnswer_ = now;
   }
   // A precise sleep planned to end at `planned` ended at `now`: the wake-up
   // error is the second largest of the last kHistory.
@@ -290,25 +298,23 @@ class RequestWatch {
     Off,    // the adaptive rule has the watch off
     Watch,  // watch as planned
   };
-  // The wait after the last request.
+  // The wait after the last answer: planned from the last request and the
+  // intervals, or from the last answer and the gaps, whichever window is
+  // narrower.
   Next PlanNext(Plan* plan) const {
-    if (!enabled_ || !lastRequest_ || !periodTicks_ || !intervals_.full()) return Next::Event;
-    uint32_t sorted[kHistory];
-    intervals_.Sorted(sorted);
-    const uint64_t median = sorted[kHistory / 2], early = median - sorted[1], late = sorted[kHistory - 2] - median;
-    const uint64_t slack = clock_.Ticks(kSlackUs);
-    const uint64_t margin = wakeError_ + early + slack;
-    const uint64_t due = lastRequest_ + median;
-    plan->watchFrom = due > margin + lastRequest_ ? due - margin : lastRequest_;
-    plan->watchUntil = due + late + slack;
+    if (!enabled_ || !lastRequest_ || !lastAnswer_ || !periodTicks_ || !intervals_.full() || !gaps_.full())
+      return Next::Event;
+    const Plan paced = PlanFrom(lastRequest_, intervals_), afterAnswer = PlanFrom(lastAnswer_, gaps_);
+    *plan = afterAnswer.watchUntil - afterAnswer.watchFrom < paced.watchUntil - paced.watchFrom ? afterAnswer : paced;
     const uint64_t window = plan->watchUntil - plan->watchFrom;
     return window <= clock_.Ticks(kMaxWatchUs) && 2 * window <= periodTicks_ ? Next::Watch : Next::Off;
   }
   // After a wait that ended with no request seen (the mixer stopped): the
-  // next request starts a new series of intervals.
+  // next request starts a new series.
   void Forget() {
-    lastRequest_ = 0;
+    lastRequest_ = lastAnswer_ = 0;
     intervals_.Clear();
+    gaps_.Clear();
   }
 
  private:
@@ -316,10 +322,27 @@ class RequestWatch {
   bool enabled_ = false;
   DelayFunction delay_ = nullptr;
   TickClock clock_;
+  // The window for a request due a median of `series` after `origin`.
+  Plan PlanFrom(uint64_t origin, const TickHistory& series) const {
+    uint32_t sorted[kHistory];
+    series.Sorted(sorted);
+    const uint64_t median = sorted[kHistory / 2], early = median - sorted[1],
+                   late = sorted[kHistory - 2] - median;
+    const uint64_t slack = clock_.Ticks(kSlackUs);
+    const uint64_t margin = wakeError_ + early + slack;
+    const uint64_t due = origin + median;
+    Plan plan;
+    plan.watchFrom = due > margin + origin ? due - margin : origin;
+    plan.watchUntil = due + late + slack;
+    return plan;
+  }
+
   uint64_t lastRequest_ = 0;
+  uint64_t lastAnswer_ = 0;
   uint64_t periodTicks_ = 0;
   uint64_t wakeError_ = 0;
-  TickHistory intervals_;
+  TickHistory intervals_;  // request to request
+  TickHistory gaps_;       // answer to the next request
   TickHistory wakeErrors_;
 };
 

@@ -113,6 +113,7 @@ void ReadCyclePipe(ReWireOutputDevice* d, bool watching) {
   RenderCycle(d, number - d->lastAnswered - 1);
   Answer(d, number, kx::ANSWER_AUDIO);
   d->watch.RequestSeen(seen, frames, d->sampleRate);
+  d->watch.Answered(kx::TickClock::Now());
   d->block.SetFigure(&kx::HandoffFigures::driverWatches, d->watch.enabled() ? 1 : 0);
   d->block.CountFigure(&kx::HandoffFigures::driverRequests);
   if (watching) d->block.CountFigure(&kx::HandoffFigures::driverCaught);
