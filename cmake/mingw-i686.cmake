@@ -20,4 +20,7 @@ set(CMAKE_C_FLAGS_INIT   "-march=i686 -mtune=generic -mfpmath=387")
 set(CMAKE_CXX_FLAGS_INIT "-march=i686 -mtune=generic -mfpmath=387")
 
 find_program(KX_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KX_WINE})
+# Test programs run through cmake/wine-run: Wine with the program's output
+# through a file, so that a desktop process Wine starts from it does not hold
+# the test's output open (see there).
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run")
