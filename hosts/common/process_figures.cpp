@@ -7,44 +7,44 @@ namespace hosts {
 
 namespace {
 
-// One entry of the system's handle table (SystemHandleInformation, class 16).
-struct SystemHandleEntry {
-  ULONG ownerPid;
-  BYTE objectType;
-  BYTE flags;
-  USHORT value;
-  PVOID object;
-  ULONG access;
-};
-static_assert(sizeof(SystemHandleEntry) == 8 + 2 * sizeof(PVOID), "system handle entry");
+// Handle values are multiples of four from four. A count ends after this
+// many closed values in a row past the last open one: the system hands out
+// the lowest free value, so open handles lie close together.
+constexpr uintptr_t kHandleStep = 4;
+constexpr DWORD kClosedRunEnd = 1024;
+constexpr uintptr_t kLastHandleValue = uintptr_t(1) << 24;
 
-// Handles owned by process `pid` in the system's handle table, for systems
-// whose per-process handle count answers 0; 0 when the table is not offered.
-DWORD CountHandlesInSystemTable(DWORD pid) {
-  typedef LONG(WINAPI * QuerySystemInformationFn)(ULONG, PVOID, ULONG, PULONG);
-  auto query = reinterpret_cast<QuerySystemInformationFn>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation"));
-  if (!query) return 0;
-  HANDLE heap = GetProcessHeap();
-  ULONG size = 1 << 16;
-  for (int attempt = 0; attempt < 8; ++attempt, size *= 4) {
-    void* table = HeapAlloc(heap, 0, size);
-    if (!table) return 0;
-    ULONG needed = 0;
-    const LONG status = query(16, table, size, &needed);
-    if (status == 0) {
-      const ULONG count = *static_cast<ULONG*>(table);
-      const auto* entries = reinterpret_cast<const SystemHandleEntry*>(static_cast<BYTE*>(table) + sizeof(PVOID));
-      DWORD n = 0;
-      for (ULONG i = 0; i < count && sizeof(PVOID) + (i + 1) * sizeof(SystemHandleEntry) <= size; ++i)
-        if (entries[i].ownerPid == pid) ++n;
-      HeapFree(heap, 0, table);
-      return n;
-    }
-    HeapFree(heap, 0, table);
-    if (status != static_cast<LONG>(0xC0000004)) return 0;  // not STATUS_INFO_LENGTH_MISMATCH
+// Whether `value` is an open handle of `process`: of this process by its
+// flags; of another by a copy made here and let go at once (`process` needs
+// PROCESS_DUP_HANDLE).
+bool IsOpenHandle(HANDLE process, bool self, uintptr_t value) {
+  const HANDLE h = reinterpret_cast<HANDLE>(value);
+  if (self) {
+    DWORD flags = 0;
+    return GetHandleInformation(h, &flags) != 0;
   }
-  return 0;
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(process, h, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return false;
+  CloseHandle(copy);
+  return true;
+}
+
+// Open handles of `process`, counted one handle value at a time, for
+// systems whose per-process handle count answers 0. (The system-wide
+// handle table is not read: on such systems reading it while processes
+// start and end can bring the whole system's object server down.)
+DWORD CountOpenHandles(HANDLE process) {
+  const bool self = process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId();
+  DWORD open = 0, closedRun = 0;
+  for (uintptr_t value = kHandleStep; value <= kLastHandleValue && closedRun < kClosedRunEnd; value += kHandleStep) {
+    if (IsOpenHandle(process, self, value)) {
+      ++open;
+      closedRun = 0;
+    } else {
+      ++closedRun;
+    }
+  }
+  return open;
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ ProcessFigures FiguresOf(HANDLE process) {
   const bool haveHandles = GetProcessHandleCount(process, &handles) != 0;
   const bool haveMemory =
       K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory) != 0;
-  if (!haveHandles || handles == 0) handles = CountHandlesInSystemTable(GetProcessId(process));
+  if (!haveHandles || handles == 0) handles = CountOpenHandles(process);
   f.valid = handles != 0 || haveMemory;
   f.handles = handles;
   // Private bytes: the commit charge (the older record's PagefileUsage is
@@ -82,7 +82,8 @@ HANDLE OpenChildProcess(const wchar_t* exe, DWORD extraAccess) {
     if (entry.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(entry.szExeFile, exe) == 0)
       found = entry.th32ProcessID;  // the snapshot lists older processes first
   CloseHandle(snapshot);
-  return found ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE | extraAccess, FALSE, found) : nullptr;
+  return found ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE | SYNCHRONIZE | extraAccess,
+                                 FALSE, found) : nullptr;
 }
 
 }  // namespace hosts

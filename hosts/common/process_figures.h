@@ -15,7 +15,8 @@ struct ProcessFigures {
   uint64_t cpu100ns = 0;  // kernel and user time of all its threads so far
 };
 
-// Figures of `process` (a handle with query access); valid false when the
+// Figures of `process` (a handle with query access, and PROCESS_DUP_HANDLE
+// where the system does not count handles itself); valid false when the
 // system answers neither.
 ProcessFigures FiguresOf(HANDLE process);
 

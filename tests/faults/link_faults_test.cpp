@@ -203,7 +203,9 @@ class Mixer {
       const uint32_t served = Cycle(k);
       const LinkWords w = ReadLinkWords();
       ASSERT_TRUE(w.Answered() || !RWDEFIsPanelAppLaunched()) << "cycle " << k << " timed out while quitting";
-      if (served) ASSERT_TRUE(BitExact() || Silent());
+      if (served) {
+        ASSERT_TRUE(BitExact() || Silent());
+      }
       Sleep(2);
     }
     EXPECT_EQ(0, RWDEFIsPanelAppLaunched());
@@ -232,7 +234,7 @@ class LinkFaults : public ::testing::Test {
     DeleteWorkstationSettings();
     guard_.reset();
   }
-  // From the system's handle table where the per-process count answers 0.
+  // Counted one handle value at a time where the per-process count answers 0.
   static DWORD Handles() { return hosts::FiguresOf(GetCurrentProcess()).handles; }
   // After the device closed and every workstation ended: nothing is left
   // (the test's own handle to the ended workstation is let go first).
