@@ -28,7 +28,7 @@ bool VectorTakes(const void* dst, const void* src, float gain) {
 template <uint32_t D, uint32_t S>
 constexpr size_t kOverWrite24 = D == kPcm24 && LayoutOf(S).bytes > 3 ? 4 : 0;
 
-// Fewer than nine samples k of a run through one zero-filled group on the
+// At most eight samples (k) of a run through one zero-filled group on the
 // stack: the group's reads and writes stay on the stack, and only the k
 // samples' bytes are read from s and written to d.
 template <uint32_t D, uint32_t S, size_t Over, class Group>
