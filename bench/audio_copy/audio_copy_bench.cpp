@@ -11,14 +11,20 @@
 // carry a target for the cache-resident buffer: float <-> 16 bits within
 // 1.0x memcpy's time, the others within 1.5x.
 // Cache-resident figures are the best of 9 rounds of 400 calls, large ones
-// of 3 single calls, in each of three passes.
+// of 3 single calls, in each of three passes. Beside each cache-resident
+// memcpy floor, a copy of the same bytes in 16-byte moves: the floor of a
+// processor without wider moves (memcpy may use wider ones).
+// --module <path> measures the exports of that TarnReWire.dll instead of the
+// one beside this program (e.g. an older build of the module).
 // Prints a table and "ROW|" lines for scripts/bench; never fails on time.
 #include <windows.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,15 +124,22 @@ struct Module {
 };
 
 // The module beside this program's folder (out\bench\..\Audio Hardware
-// Drivers); all null when it cannot be loaded.
-Module LoadModule() {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring folder(self);
-  folder.erase(folder.find_last_of(L'\\'));
-  folder.erase(folder.find_last_of(L'\\') + 1);
+// Drivers), or the one at path; all null when it cannot be loaded.
+Module LoadModule(const wchar_t* path) {
+  std::wstring file;
+  if (path) {
+    file = path;
+  } else {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    file = self;
+    file.erase(file.find_last_of(L'\\'));
+    file.erase(file.find_last_of(L'\\') + 1);
+    file += L"Audio Hardware Drivers\\TarnReWire.dll";
+  }
+  std::printf("module: %ls\n", file.c_str());
   Module m;
-  HMODULE h = LoadLibraryW((folder + L"Audio Hardware Drivers\\TarnReWire.dll").c_str());
+  HMODULE h = LoadLibraryW(file.c_str());
   if (!h) return m;
   m.getCopyFunction2 = reinterpret_cast<decltype(m.getCopyFunction2)>(GetProcAddress(h, "KxAudio_GetCopyFunction2"));
   m.getCopyChannelsFunction2 = reinterpret_cast<decltype(m.getCopyChannelsFunction2)>(
@@ -148,9 +161,33 @@ void CompareExported(double exported, double bestInternal, const char* bestName)
                 (exported / bestInternal - 1) * 100, bestName);
 }
 
+// A copy of bytes (a multiple of 64, 16-byte aligned buffers) in 16-byte
+// moves, four per round.
+__attribute__((target("sse2"), noinline)) void Copy16ByteMoves(uint8_t* d, const uint8_t* s, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += 64) {
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+    const __m128i e = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + i), a);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+  }
+}
+
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  const wchar_t* modulePath = nullptr;
+  for (int a = 1; a < argc; ++a) {
+    if (std::wcscmp(argv[a], L"--module") == 0 && a + 1 < argc) {
+      modulePath = argv[++a];
+    } else {
+      std::fprintf(stderr, "usage: bench_audio_copy [--module <path of TarnReWire.dll>]\n");
+      return 2;
+    }
+  }
   const size_t kCacheResident = 4096 * 2;  // 4096 stereo frames
   const size_t kSizes[] = {kCacheResident, size_t(16) << 20};
   const size_t maxBytes = (size_t(16) << 20) * 8;
@@ -158,7 +195,7 @@ int wmain() {
   uint8_t* src = Aligned(srcStore);
   uint8_t* dst = Aligned(dstStore);
   const uint32_t cpu = kx::CpuSupport();
-  const Module module = LoadModule();
+  const Module module = LoadModule(modulePath);
   const uint32_t ext = ka::SimdExtensions();
   std::printf("processor support word 0x%04X (class %u), SSSE3 %s, AVX2 %s%s\n", cpu, cpu & KXCPU_CLASS_MASK,
               (ext & ka::kExtSsse3) ? "yes" : "no", (ext & ka::kExtAvx2) ? "yes" : "no",
@@ -207,6 +244,12 @@ int wmain() {
         if (exported) exportedTime = std::min(exportedTime, Measure(n, [&] { exported(dst, src, DWORD(n), c.gain); }));
       }
       copy = std::min(copy, floor());
+      double moves = 0;
+      if (n == kCacheResident && cpu & KXCPU_SSE2) {
+        moves = 1e30;
+        for (int pass = 0; pass < 3; ++pass)
+          moves = std::min(moves, Measure(n, [&] { Copy16ByteMoves(dst, src, n * std::max(db, sb)); }));
+      }
       Result best{&c, "", 1e30, 0};
       for (const Timed& m : timed) {
         PrintRow(c.name, ImplName(m.v), n, m.t, copy);
@@ -217,6 +260,7 @@ int wmain() {
         CompareExported(exportedTime / copy, best.ratio, best.impl);
         best.exported = exportedTime / copy;
       }
+      if (moves > 0) std::printf("%-28s floor: a copy in 16-byte moves %.2f x memcpy\n", c.name, moves / copy);
       if (n == kCacheResident && c.target > 0) targets.push_back(best);
     }
     std::printf("\n");

@@ -2,6 +2,8 @@
 // groups take, and a run of a call through groups of eight samples.
 // Without a target of its own: the groups carry their targets.
 #pragma once
+#include <cstring>
+
 #include "format_copy_kernels.h"
 
 namespace kx::audio {
@@ -26,6 +28,19 @@ bool VectorTakes(const void* dst, const void* src, float gain) {
 template <uint32_t D, uint32_t S>
 constexpr size_t kOverWrite24 = D == kPcm24 && LayoutOf(S).bytes > 3 ? 4 : 0;
 
+// At most eight samples (k) of a run through one zero-filled group on the
+// stack: the group's reads and writes stay on the stack, and only the k
+// samples' bytes are read from s and written to d.
+template <uint32_t D, uint32_t S, size_t Over, class Group>
+__attribute__((always_inline)) inline void ThroughStack(uint8_t* d, const uint8_t* s, size_t k, Group group) {
+  constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
+  alignas(32) uint8_t in[8 * sb] = {};
+  alignas(32) uint8_t out[8 * db + Over];
+  std::memcpy(in, s, k * sb);
+  group(out, in);
+  std::memcpy(d, out, k * db);
+}
+
 // A run of n samples: bulk(d, s, count) converts the first count samples (a
 // multiple of eight) in groups of eight, group(out, in) converts one group of
 // eight; the last samples go through zero-filled groups on the stack. A
@@ -43,11 +58,7 @@ __attribute__((always_inline)) inline void RunInEights(uint8_t* d, const uint8_t
   if (i) bulk(d, s, i);
   while (i < n) {
     const size_t k = n - i < 8 ? n - i : 8;
-    alignas(32) uint8_t in[8 * sb] = {};
-    alignas(32) uint8_t out[8 * db + Over];
-    std::memcpy(in, s + i * sb, k * sb);
-    group(out, in);
-    std::memcpy(d + i * db, out, k * db);
+    ThroughStack<D, S, Over>(d + i * db, s + i * sb, k, group);
     i += k;
   }
 }

@@ -135,6 +135,52 @@ TEST(CopyVariants, EveryVariantGivesThePlainLoopsBytes) {
   EXPECT_GT(variantsRun, 0);
 }
 
+// Buffers larger than a core's caches hold (9 MiB of destination and a few
+// samples more, an odd count): the vector variants' bytes against the plain
+// loop's at destinations aligned to 32 bytes, to a sample but not to 16
+// bytes, to neither (an odd address), and in place, at unity gain and with
+// a gain; nothing written outside the destination, the source unchanged.
+TEST(CopyVariants, LargeBuffersGiveThePlainLoopsBytes) {
+  struct Placement { size_t dstOffset; bool inPlace; float gain; };
+  const Placement placements[] = {{0, false, 1.0f}, {4, false, 1.0f}, {28, false, 1.0f}, {2, false, 1.0f},
+                                  {4, true, 1.0f},  {12, false, 0.7f}};
+  std::mt19937 rng(20270101);
+  int variantsRun = 0;
+  for (const Pair& p : kMarked) {
+    const TypeDesc &dd = Desc(p.dst), &sd = Desc(p.src);
+    const size_t n = (size_t(9) << 20) / dd.bytes + 37;
+    // A block of random and edge samples (an odd count) over and over.
+    const std::vector<uint8_t> block = SourceData(sd, 4099, rng);
+    std::vector<uint8_t> src(n * sd.bytes);
+    for (size_t at = 0; at < src.size(); at += block.size())
+      memcpy(&src[at], block.data(), std::min(block.size(), src.size() - at));
+    ka::FormatCopyFn plain = ka::FormatCopyVariant(p.dst, p.src, ka::Variant::kPlain);
+    for (float gain : {1.0f, 0.7f}) {
+      bool guards = false;
+      const std::vector<uint8_t> want = RunKernel(plain, dd, sd, src, 0, 0, false, gain, &guards);
+      ASSERT_TRUE(guards);
+      for (ka::Variant v : {ka::Variant::kSse2, ka::Variant::kSsse3, ka::Variant::kAvx2}) {
+        ka::FormatCopyFn f = ka::FormatCopyVariant(p.dst, p.src, v);
+        if (!f || !Runnable(v)) continue;
+        ++variantsRun;
+        for (const Placement& at : placements) {
+          if (at.gain != gain) continue;
+          const std::vector<uint8_t> got =
+              RunKernel(f, dd, sd, src, at.inPlace ? at.dstOffset : 0, at.dstOffset, at.inPlace, gain, &guards);
+          ASSERT_TRUE(guards) << dd.name << " <- " << sd.name << " " << Name(v) << " offset " << at.dstOffset;
+          if (memcmp(got.data(), want.data(), want.size()) == 0) continue;
+          for (size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(SameSample(dd, &got[i * dd.bytes], &want[i * dd.bytes]))
+                << dd.name << " <- " << sd.name << " " << Name(v) << " offset " << at.dstOffset << " inPlace "
+                << at.inPlace << " gain " << gain << " sample " << i << " of " << n << " got "
+                << Hex(&got[i * dd.bytes], dd.bytes) << " want " << Hex(&want[i * dd.bytes], dd.bytes);
+        }
+      }
+    }
+  }
+  EXPECT_GT(variantsRun, 0);
+}
+
 // The plain loop itself at the pairs' edges: the large overload that a
 // conversion truncating before clipping would turn into negative full scale.
 TEST(CopyVariants, LargeOverloadsSaturateInEveryVariant) {
