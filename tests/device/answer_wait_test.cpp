@@ -157,22 +157,24 @@ TEST(AnswerSpinSetting, TheDriverWatchesUnlessTheSettingTurnsItsSideOff) {
 }
 
 // The adaptive bound: the cap until the history is full, then four times
-// the median answer time plus the tail, at most the cap, and none for
-// answers slower than half the cap.
+// the median answer time plus the tail (none on two processors), at most
+// the cap, and none for answers slower than half the cap.
 TEST(AnswerSpinSetting, TheAdaptiveBoundFollowsTheMedianAnswer) {
   AnswerSpin spin;
   spin.Configure(L"spin");
   if (spin.mode() != AnswerSpin::Mode::Adaptive) GTEST_SKIP() << "one processor, or no time stamp counter";
   const double t = spin.ticksPerUs();
   const uint64_t cap = uint64_t(AnswerSpin::kSpinCapUs * t);
+  const uint64_t tail = kx::TickClock::Processors() > 2 ? uint64_t(AnswerSpin::kSpinTailUs * t) : 0;
+  EXPECT_EQ(tail, spin.tail());
   EXPECT_EQ(cap, spin.bound());
   struct Case {
     double medianUs, outlierUs;
     uint64_t bound;
   } cases[] = {
-      {10, 2000000, uint64_t(uint64_t(10 * t) * 4) + uint64_t(AnswerSpin::kSpinTailUs * t)},
-      {30, 0, uint64_t(uint64_t(30 * t) * 4) + uint64_t(AnswerSpin::kSpinTailUs * t)},
-      {50, 0, cap},
+      {10, 2000000, uint64_t(uint64_t(10 * t) * 4) + tail},
+      {30, 0, uint64_t(uint64_t(30 * t) * 4) + tail},
+      {50, 0, tail ? cap : uint64_t(uint64_t(50 * t) * 4)},
       {100, 0, cap},
       {150, 1, 0},
   };

@@ -87,10 +87,14 @@ struct TickClock {
   double Us(uint64_t ticks) const { return ticksPerUs > 0 ? double(ticks) / ticksPerUs : 0; }
   // Whether this process may run on more than one processor (a watch on
   // one processor only keeps the other side from running).
-  static bool SeveralProcessors() {
+  static bool SeveralProcessors() { return Processors() > 1; }
+  // The processors this process may run on (0 when the system does not say).
+  static int Processors() {
     DWORD_PTR process = 0, system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return false;
-    return (process & (process - 1)) != 0;  // more than one bit
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+    int n = 0;
+    for (; process; process &= process - 1) ++n;
+    return n;
   }
 };
 
@@ -139,7 +143,9 @@ class TickHistory {
 // caught by a spin worth its processor time). The tail is for the answers
 // of a driver that woke a little after the request: a spin that ends just
 // before them costs an event wait on both sides, more processor time than
-// the spin would have, and the cycle's latency. No spin at all when the
+// the spin would have, and the cycle's latency; there is none on two
+// processors, where the longer spin would hold one of the two that the
+// driver's wake-up through the server needs. No spin at all when the
 // process may run on one processor only, or when the counter cannot be
 // calibrated.
 class AnswerSpin {
@@ -164,12 +170,15 @@ class AnswerSpin {
       return;
     }
     capTicks_ = clock_.Ticks(kSpinCapUs);
+    tailTicks_ = TickClock::Processors() > 2 ? clock_.Ticks(kSpinTailUs) : 0;
     bound_ = mode_ == Mode::Fixed ? clock_.Ticks(fixedUs_) : capTicks_;
   }
   Mode mode() const { return mode_; }
   uint32_t fixedUs() const { return fixedUs_; }
   // The bound of the next spin, in time stamp ticks; 0: no spin.
   uint64_t bound() const { return bound_; }
+  // The tail added to the adaptive bound, in ticks (0 on two processors).
+  uint64_t tail() const { return tailTicks_; }
   double ticksPerUs() const { return clock_.ticksPerUs; }
 
   static uint64_t Now() { return TickClock::Now(); }
@@ -181,7 +190,7 @@ class AnswerSpin {
     uint32_t sorted[kSpinHistory];
     history_.Sorted(sorted);
     const uint64_t median = sorted[kSpinHistory / 2];
-    const uint64_t bound = kSpinFactor * median + clock_.Ticks(kSpinTailUs);
+    const uint64_t bound = kSpinFactor * median + tailTicks_;
     bound_ = 2 * median > capTicks_ ? 0 : (bound < capTicks_ ? bound : capTicks_);
   }
 
@@ -219,6 +228,7 @@ class AnswerSpin {
   uint32_t fixedUs_ = 0;
   TickClock clock_;
   uint64_t capTicks_ = 0;
+  uint64_t tailTicks_ = 0;
   uint64_t bound_ = 0;
   TickHistory history_;
 };
