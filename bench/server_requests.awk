@@ -3,7 +3,8 @@
 # server trace (WINEDEBUG=+server), and prints for the busiest threads the
 # requests per cycle, by request name:
 #   awk -v cycles=N -v top=2 [-v pair=K] -f server_requests.awk trace
-# (pair: which begin/end pair of the trace, 1 the first).
+# (pair: which begin/end pair of the trace, 1 the first), and last the
+# requests of all threads together ("all-threads <per cycle>").
 # Request lines are "tid: name( args )"; replies ("tid: name() = ...") and the
 # server's own notes ("tid: *wakeup*", "tid: *fd*") are not requests.
 function is_request(line) {
@@ -30,4 +31,6 @@ END {
     for (n in names) if ((best, n) in by) detail = detail sprintf("%s%s %.2f", detail == "" ? "" : ", ", n, by[best, n] / cycles)
     printf "%s %s %.2f (%s)\n", best == marker ? "marker-thread" : "other-thread", best, total[best] / cycles, detail
   }
+  all = 0; for (t in total) all += total[t]
+  printf "all-threads %.3f\n", all / cycles
 }

@@ -73,6 +73,17 @@ struct MixerRun {
   double served = -1, mismatched = -1, timeouts = -1, late = -1, lateStarts = -1, cycles = -1;
   double renderMedian = -1;            // the workstation's render calls per cycle, us
   double cpuMixer = -1, cpuWorkstation = -1;  // process time per cycle, us
+  double cpuServer = -1;                       // the Wine server's, when scripts/bench names it
+  // "M+W+S = T us" (mixer, workstation, server and their sum) or "M+W us".
+  std::string Cpu() const {
+    char text[96];
+    if (cpuServer >= 0)
+      std::snprintf(text, sizeof text, "%.1f+%.1f+%.1f = %.1f us", cpuMixer, cpuWorkstation, cpuServer,
+                    cpuMixer + cpuWorkstation + cpuServer);
+    else
+      std::snprintf(text, sizeof text, "%.1f+%.1f us", cpuMixer, cpuWorkstation);
+    return text;
+  }
   std::string summary;
   std::string caught;  // the summary's "caught watching" line: each side's share, and its watch off
   // The cycles the adaptive rule had each side's watch off (the summary's
@@ -136,6 +147,9 @@ MixerRun Mixer(const std::wstring& options, const wchar_t* mode, const std::wstr
   m.lateStarts = bench::NumberAfter(s, "late starts       ");
   m.cycles = bench::NumberAfter(s, "cycles            ");
   m.cpuMixer = bench::NumberAfter(s, "cpu per cycle     mixer ");
+  const size_t cpuLine = s.find("cpu per cycle     ");
+  const std::string cpu = cpuLine == std::string::npos ? "" : s.substr(cpuLine, s.find('\n', cpuLine) - cpuLine);
+  if (cpu.find("wine server ") != std::string::npos) m.cpuServer = bench::NumberAfter(cpu, "wine server ");
   const size_t c = s.find("caught watching   ");
   if (c != std::string::npos) m.caught = s.substr(c + 18, s.find('\n', c) - c - 18);
   m.answers = bench::NumberAfter(m.caught, "% of ");
@@ -262,7 +276,8 @@ int RealTime(const std::vector<int>& frameCounts, double seconds) {
   kxtest::ReWireSettingsGuard settings;
   SetLayout(settings, kLayouts[0]);
   std::printf("bench_handoff: rwmixer.exe at real-time pace (waitable timer) against tarn60.exe, %d channels,\n"
-              "hand-off modes event and spin, beside the bare event round trip paced the same way\n",
+              "hand-off modes event, device-spin and spin, beside the bare event round trip paced the same way;\n"
+              "cpu: process time per cycle, mixer+workstation+wine server = together\n",
               kLayouts[0].channels);
   int result = 0;
   for (size_t i = 0; i < frameCounts.size(); ++i) {
@@ -279,7 +294,11 @@ int RealTime(const std::vector<int>& frameCounts, double seconds) {
                 f, kRate, period, seconds, floor.over, count, floor.median, floor.p99, floor.max);
     for (const wchar_t* mode : kModes) {
       // The workstation waits for the quit request past the run's end.
-      const MixerRun m = Mixer(L"-frames " + std::to_wstring(f) + L" -seconds " + std::to_wstring(seconds), mode,
+      // After a warm-up as long as the round trip's, in which both sides
+      // learn the pace.
+      const MixerRun m = Mixer(L"-frames " + std::to_wstring(f) + L" -seconds " + std::to_wstring(seconds) +
+                                   L" -warmup 500",
+                               mode,
                                L"-timeout " + std::to_wstring(long(seconds + 120) * 1000),
                                keep ? g_timesDir + L"\\handoff-" + mode + L".txt" : L"");
       const size_t at = m.summary.find("rwmixer summary");
@@ -289,10 +308,10 @@ int RealTime(const std::vector<int>& frameCounts, double seconds) {
       const double ratio = floor.median > 0 && m.handoff.median > 0 ? m.handoff.median / floor.median : -1;
       const std::string label = g_label.empty() ? "" : ", " + g_label;
       std::printf("ROW|real time, %ls%s|%d frames, %.0f s|median %.0f us, p99 %.0f, max %.0f; %.0f late of %.0f; cpu "
-                  "%.1f+%.1f us; %s; caught watching: %s%s|paced round trip median %.1f us, %.0f of %ld over %.0f "
+                  "%s; %s; caught watching: %s%s|paced round trip median %.1f us, %.0f of %ld over %.0f "
                   "us|%.2f\n",
                   mode, label.c_str(), f, seconds, m.handoff.median, m.handoff.p99, m.handoff.max, m.late, m.cycles,
-                  m.cpuMixer, m.cpuWorkstation, m.Result().c_str(), m.caught.c_str(),
+                  m.Cpu().c_str(), m.Result().c_str(), m.caught.c_str(),
                   WatchOffNote(m.spinOff, m.answers, m.watchOff, m.requests).c_str(), floor.median, floor.over, count,
                   period, ratio);
       const size_t mp = m.summary.find("mixer process     ");

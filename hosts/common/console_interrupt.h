@@ -3,6 +3,7 @@
 // boundaries, stops there, finishes its files and its summary, and exits with
 // kExitInterrupted. Under Wine a SIGINT to the process arrives as Ctrl-C.
 #pragma once
+#include <windows.h>
 
 namespace hosts {
 
@@ -15,5 +16,9 @@ bool CatchInterrupt();
 // True from the first interrupt on. A plain read of a flag: cheap enough for
 // every audio cycle.
 bool Interrupted();
+// An event (manual reset) that is set from the first interrupt on, for a
+// thread that waits instead of looking at Interrupted(); null before
+// CatchInterrupt, or when it could not be made.
+HANDLE InterruptEvent();
 
 }  // namespace hosts

@@ -3,6 +3,11 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
 namespace hosts {
 
 namespace {
@@ -70,6 +75,38 @@ ProcessFigures FiguresOf(HANDLE process) {
     f.cpu100ns = value(kernel) + value(user);
   }
   return f;
+}
+
+bool ServerCpu100ns(uint64_t* cpu100ns) {
+  wchar_t pid[16] = {};
+  const DWORD n = GetEnvironmentVariableW(kServerPidVariable, pid, 16);
+  if (n == 0 || n >= 16) return false;
+  for (const wchar_t* c = pid; *c; ++c)
+    if (*c < L'0' || *c > L'9') return false;
+  wchar_t path[48];
+  swprintf(path, 48, L"Z:\\proc\\%ls\\stat", pid);
+  FILE* f = _wfopen(path, L"rb");
+  if (!f) return false;
+  char line[1024] = {};
+  const size_t got = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  line[got] = 0;
+  // "pid (name) state ppid ...": utime and stime are the 12th and 13th
+  // fields after the name, which may itself hold spaces or parentheses.
+  const char* p = strrchr(line, ')');
+  if (!p) return false;
+  unsigned long long field[13] = {};
+  int k = 0;
+  for (++p; k < 13 && *p;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    field[k++] = strtoull(p, const_cast<char**>(&p), 10);  // the state letter reads as 0
+    while (*p && *p != ' ') ++p;
+  }
+  if (k < 13) return false;
+  constexpr unsigned long long kTick100ns = 100000;  // the table's clock tick, 10 ms
+  *cpu100ns = (field[11] + field[12]) * kTick100ns;
+  return true;
 }
 
 HANDLE OpenChildProcess(const wchar_t* exe, DWORD extraAccess) {

@@ -20,6 +20,15 @@ struct ProcessFigures {
 // system answers neither.
 ProcessFigures FiguresOf(HANDLE process);
 
+// The process time of the Wine server that serves this process, in 100 ns
+// units: the environment variable kServerPidVariable names its process (the
+// host system's process id; scripts/bench sets it), whose kernel and user
+// time the host's process table (/proc/<pid>/stat, through the drive that
+// maps the host's root, Z:) gives in its clock ticks of 10 ms. False when
+// the variable is unset or the table cannot be read (not under Wine).
+constexpr const wchar_t* kServerPidVariable = L"KX_WINESERVER_PID";
+bool ServerCpu100ns(uint64_t* cpu100ns);
+
 // Opens the newest running child of this process whose executable is `exe`
 // (for instance L"tarn60.exe") for querying (and `extraAccess`, such as
 // PROCESS_TERMINATE); null when there is none.

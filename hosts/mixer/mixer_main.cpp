@@ -63,6 +63,10 @@ struct Summary {
   kx::HandoffFigures handoffStart{}, handoffEnd{};  // the block's figures around the measured cycles
   std::vector<std::string> events;
   hosts::ProcessFigures mixerStart, mixerEnd, workstationStart, workstationEnd;
+  // The Wine server's process time around the measured cycles (100 ns
+  // units), when the environment names its process.
+  bool serverKnown = false;
+  uint64_t serverStart = 0, serverEnd = 0;
 };
 
 std::string EventText(const MixerEvent& e, int64_t cycle) {
@@ -307,36 +311,50 @@ int Mixer::Run() {
     summary_.handoffUs.resize(static_cast<size_t>(cycles));
     summary_.handoffUs.clear();
     HANDLE workstation = hosts::OpenChildProcess(L"tarn60.exe");
-    summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
-    summary_.handoffStart = ReadHandoffFigures();
-    summary_.workstationStart = hosts::FiguresOf(workstation);
     // Real time: every cycle waits for its own moment, start + k periods in
     // absolute system time (hosts::PaceWait); a cycle that starts after
-    // the next one's moment is counted as a late start.
+    // the next one's moment is counted as a late start. The warm-up's
+    // cycles (k below 0) keep the same pace, so that the checked run
+    // continues it.
     const hosts::PaceWait pace;
     const int64_t start100ns = hosts::PaceWait::Now100ns();
-    if (o_.traceMarks) TraceMark("kx-bench: begin");
-    LARGE_INTEGER runStart;
-    QueryPerformanceCounter(&runStart);
-    progress_.Start(o_.progress, frequency_.QuadPart, runStart.QuadPart);
+    const int64_t first = -o_.warmup;
+    bool begun = false;
+    // The checked run's start: the figures it is measured against.
+    auto begin = [&] {
+      begun = true;
+      summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
+      summary_.handoffStart = ReadHandoffFigures();
+      summary_.workstationStart = hosts::FiguresOf(workstation);
+      summary_.serverKnown = hosts::ServerCpu100ns(&summary_.serverStart);
+      if (o_.traceMarks) TraceMark("kx-bench: begin");
+      LARGE_INTEGER runStart;
+      QueryPerformanceCounter(&runStart);
+      progress_.Start(o_.progress, frequency_.QuadPart, runStart.QuadPart);
+    };
     // The console's interrupt ends the run at a cycle boundary.
-    for (int64_t k = 0; k < cycles && !hosts::Interrupted(); ++k) {
-      while (next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
+    for (int64_t k = first; k < cycles && !hosts::Interrupted(); ++k) {
+      if (k == 0) begin();
+      while (k >= 0 && next < steps.size() && steps[next].atCycle <= k) ApplyStep(steps[next++]);
+      const bool checked = k >= 0;
       if (o_.realtime) {
-        const int64_t due = start100ns + static_cast<int64_t>(k * period * 1e7);
+        const int64_t due = start100ns + static_cast<int64_t>((k - first) * period * 1e7);
         pace.Until(due);
         const int64_t now100ns = hosts::PaceWait::Now100ns();
-        if (now100ns > due + static_cast<int64_t>(period * 1e7)) ++summary_.lateStarts;
+        if (checked && now100ns > due + static_cast<int64_t>(period * 1e7)) ++summary_.lateStarts;
       }
-      Cycle(true, false, o_.idleEvery > 0 && k % o_.idleEvery == 0);
+      Cycle(checked, false, o_.idleEvery > 0 && (k - first) % o_.idleEvery == 0);
+      if (!checked) continue;
       if (progress_.Due(lastCycleEnd_))
         progress_.Show(lastCycleEnd_, summary_.cycles, summary_.late, summary_.timeouts);
     }
+    if (!begun) begin();  // no checked cycle: a run of none
     progress_.Finish();
     if (o_.traceMarks) TraceMark("kx-bench: end");
     summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
     summary_.handoffEnd = ReadHandoffFigures();
     summary_.workstationEnd = hosts::FiguresOf(workstation);
+    summary_.serverKnown = summary_.serverKnown && hosts::ServerCpu100ns(&summary_.serverEnd);
     if (workstation) CloseHandle(workstation);
     // Ask the workstation to quit; it acts on it at its next cycle.
     dev_.quitPanelApp();
@@ -379,7 +397,9 @@ int Mixer::Run() {
   const double perCycle = s.cycles > 0 ? 0.1 / static_cast<double>(s.cycles) : 0;  // 100 ns units to us
   // The process time of another process is not always its own (Wine gives
   // the caller's): the workstation reports its own (tarn60 -render-times).
-  printf("  cpu per cycle     mixer %.1f us\n", static_cast<double>(s.mixerEnd.cpu100ns - s.mixerStart.cpu100ns) * perCycle);
+  printf("  cpu per cycle     mixer %.1f us", static_cast<double>(s.mixerEnd.cpu100ns - s.mixerStart.cpu100ns) * perCycle);
+  if (s.serverKnown) printf(", wine server %.1f us", static_cast<double>(s.serverEnd - s.serverStart) * perCycle);
+  printf("\n");
   printf("  hand-off mode     %ls\n", HandoffModeText(s.handoffEnd).c_str());
   {
     // The measured cycles only: the figures at their end less those at their start.

@@ -11,7 +11,7 @@ namespace {
 
 const hosts::HostUsage kUsage = {
     L"rwmixer",
-    L"[-path <module>] [-rate <Hz>] [-frames <N>] [-seconds <s> | -cycles <n>] [-free] [-wav <path>] "
+    L"[-path <module>] [-rate <Hz>] [-frames <N>] [-seconds <s> | -cycles <n>] [-warmup <n>] [-free] [-wav <path>] "
     L"[-script <steps>] [-workstation <options>] [-wait <ms>] [-idle-every <n>] [-expect-timeouts <n>] [-trace-marks]\n"
     L"       [-handoff event|spin|spin:<us>|device-spin|device-spin:<us>] [-handoff-times <path>] [-progress] [-version]",
     L"  -path <module>      the device module (default: its \"Device Path\")\n"
@@ -19,6 +19,8 @@ const hosts::HostUsage kUsage = {
     L"  -frames <N>         frames per cycle, 1 to 8192 (512)\n"
     L"  -seconds <s>        length of the checked run (10)\n"
     L"  -cycles <n>         length of the checked run in cycles (instead of -seconds)\n"
+    L"  -warmup <n>         n cycles at the run's pace before the checked run, outside its figures\n"
+    L"                      and its trace marks (0): both sides have learnt the pace by then\n"
     L"  -free               drive cycles as fast as they are answered (default: real time)\n"
     L"  -wav <path>         write the master pair (channels 0 and 1)\n"
     L"  -script <steps>     mixer transport: play, stop, jump:<ticks>, loop:<start>:<end>:<on>,\n"
@@ -87,7 +89,7 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
       o->traceMarks = true;
       continue;
     }
-    const bool known = a == L"-path" || a == L"-rate" || a == L"-frames" || a == L"-seconds" || a == L"-cycles" ||
+    const bool known = a == L"-path" || a == L"-rate" || a == L"-frames" || a == L"-seconds" || a == L"-cycles" || a == L"-warmup" ||
                        a == L"-wav" || a == L"-script" || a == L"-workstation" || a == L"-wait" ||
                        a == L"-idle-every" || a == L"-expect-timeouts" || a == L"-handoff" ||
                        a == L"-handoff-times";
@@ -124,6 +126,7 @@ Parsed ParseOptions(int argc, wchar_t** argv, Options* o) {
       ok = hosts::WholeNumber(v, &o->frames, toU32) && o->frames > 0 && o->frames <= 8192;
     else if (a == L"-seconds") ok = hosts::WholeNumber(v, &o->seconds, toDouble) && o->seconds >= 0;
     else if (a == L"-cycles") ok = hosts::WholeNumber(v, &o->cycles, toI64) && o->cycles >= 0;
+    else if (a == L"-warmup") ok = hosts::WholeNumber(v, &o->warmup, toI64) && o->warmup >= 0;
     else if (a == L"-wait") ok = hosts::WholeNumber(v, &o->waitMs, toU32);
     else if (a == L"-idle-every") ok = hosts::WholeNumber(v, &o->idleEvery, toI64) && o->idleEvery >= 0;
     else if (a == L"-expect-timeouts")

@@ -22,6 +22,7 @@ struct Options {
   uint32_t rate = 44100, frames = 512;
   double seconds = 10.0;
   int64_t cycles = -1;
+  int64_t warmup = 0;  // cycles at the run's pace before the checked run, outside its figures
   bool realtime = true;
   uint32_t waitMs = 60000;
   int64_t idleEvery = 1;

@@ -345,8 +345,21 @@ int Run(const Options& o) {
   size_t next = 0;
   const DWORD started = GetTickCount();
   int result = 0;
+  // The main thread waits for the quit request, the console's interrupt or
+  // the run's time-out. Only while a script step waits for its cycle does it
+  // look at the cycle count every kStepLookMs (cycles may pass faster):
+  // otherwise nothing wakes it while the link streams, so that it makes no
+  // server request of its own per cycle.
+  constexpr DWORD kStepLookMs = 5;
+  const HANDLE wakeUps[] = {g_ws.quitEvent, hosts::InterruptEvent()};
+  const DWORD wakeUpCount = wakeUps[1] ? 2 : 1;
   for (;;) {
-    if (WaitForSingleObject(g_ws.quitEvent, 5) == WAIT_OBJECT_0) break;
+    const DWORD elapsed = GetTickCount() - started;
+    const DWORD left = elapsed >= o.timeoutMs ? 0 : o.timeoutMs - elapsed;
+    // (and, without the interrupt's event, at the interrupt's flag)
+    const bool look = next < steps.size() || wakeUpCount < 2;
+    const DWORD wait = look && left > kStepLookMs ? kStepLookMs : left;
+    if (WaitForMultipleObjects(wakeUpCount, wakeUps, FALSE, wait) == WAIT_OBJECT_0) break;
     // The console's interrupt: the same clean shutdown as on the quit
     // request (Halt waits for the cycle being rendered to end).
     if (hosts::Interrupted()) {
@@ -356,7 +369,7 @@ int Run(const Options& o) {
     }
     while (next < steps.size() && static_cast<uint32_t>(g_ws.cycles) >= steps[next].atCycle)
       SendStep(steps[next++]);
-    if (GetTickCount() - started > o.timeoutMs) {
+    if (GetTickCount() - started >= o.timeoutMs) {
       fwprintf(stderr, L"tarn60: no quit request within %lu ms\n", o.timeoutMs);
       result = workstation::kExitTimeout;
       break;

@@ -157,21 +157,24 @@ TEST(AnswerSpinSetting, TheDriverWatchesUnlessTheSettingTurnsItsSideOff) {
 }
 
 // The adaptive bound: the cap until the history is full, then four times
-// the median answer time, at most the cap, and none for answers slower than
-// half the cap.
+// the median answer time plus the tail (none on two processors), at most
+// the cap, and none for answers slower than half the cap.
 TEST(AnswerSpinSetting, TheAdaptiveBoundFollowsTheMedianAnswer) {
   AnswerSpin spin;
   spin.Configure(L"spin");
   if (spin.mode() != AnswerSpin::Mode::Adaptive) GTEST_SKIP() << "one processor, or no time stamp counter";
   const double t = spin.ticksPerUs();
   const uint64_t cap = uint64_t(AnswerSpin::kSpinCapUs * t);
+  const uint64_t tail = kx::TickClock::Processors() > 2 ? uint64_t(AnswerSpin::kSpinTailUs * t) : 0;
+  EXPECT_EQ(tail, spin.tail());
   EXPECT_EQ(cap, spin.bound());
   struct Case {
     double medianUs, outlierUs;
     uint64_t bound;
   } cases[] = {
-      {10, 2000000, uint64_t(uint64_t(10 * t) * 4)},
-      {50, 0, uint64_t(uint64_t(50 * t) * 4)},
+      {10, 2000000, uint64_t(uint64_t(10 * t) * 4) + tail},
+      {30, 0, uint64_t(uint64_t(30 * t) * 4) + tail},
+      {50, 0, tail ? cap : uint64_t(uint64_t(50 * t) * 4)},
       {100, 0, cap},
       {150, 1, 0},
   };
@@ -185,44 +188,60 @@ TEST(AnswerSpinSetting, TheAdaptiveBoundFollowsTheMedianAnswer) {
 // The driver's plan after an answer: whichever series is steadier. A mixer
 // that runs free asks again a few microseconds after each answer however
 // long the render took, so its next request lies in the window even after a
-// render longer than any before; a mixer at its pace asks a period after the
-// last request whatever the render took, and the window starts past half
-// the period (the driver sleeps until shortly before the request).
+// render longer than any before (also when its renders are longer than half
+// the period, so that its requests are neither a period apart nor sooner
+// than half of one); a mixer at its pace asks at its moments, a
+// period apart, whatever the render took, and the window starts past half
+// the period (the driver sleeps until shortly before the request). A request
+// at pace that came late (the mixer woke late) does not move the next
+// request's moment: the next one, on time, still lies in the window, even
+// with the small wake-up error of a driver whose sleeps wake on time.
 TEST(RequestWatchPlan, TheWindowHoldsTheNextRequestRunningFreeAndAtPace) {
   kx::RequestWatch probe;
   probe.Configure(L"spin");
   if (!probe.enabled()) GTEST_SKIP() << "one processor, or no time stamp counter";
   const struct Case {
     const char* name;
-    bool paced;           // requests a period apart, else a gap after each answer
+    bool paced;           // requests at a period's moments, else a gap after each answer
+    double renderFromUs;  // the renders before take this to 300 us more
     double lastRenderUs;  // the render before the request the plan is for
+    double lastLateUs;    // how late the last request came after its moment (at pace)
+    double gapUs;         // from each answer to the next request (running free)
   } cases[] = {
-      {"running free, a render as long as before", false, 300},
-      {"running free, a render longer than any before", false, 900},
-      {"at pace, a render as long as before", true, 300},
-      {"at pace, a render longer than any before", true, 900},
+      {"running free, a render as long as before", false, 50, 300, 0, 8},
+      {"running free, a render longer than any before", false, 50, 900, 0, 8},
+      {"running free, renders longer than half the period", false, 750, 900, 0, 100},
+      {"at pace, a render as long as before", true, 50, 300, 0, 0},
+      {"at pace, a render longer than any before", true, 50, 900, 0, 0},
+      {"at pace, after a request that came late", true, 50, 300, 150, 0},
+      {"at pace, after a request that came very late", true, 50, 100, 500, 0},
   };
   const uint32_t frames = 64, rate = 44100;
-  const double periodUs = 1e6 * frames / rate, gapUs = 8;
+  const double periodUs = 1e6 * frames / rate, originUs = 1e6;
   for (const Case& c : cases) {
     kx::RequestWatch w;
     w.Configure(L"spin");
     const kx::TickClock& clock = w.clock();
-    double requestUs = 1e6, answerUs = 0;
+    for (int i = 0; i < kx::RequestWatch::kHistory; ++i) {
+      const uint64_t planned = clock.Ticks(1000.0 * i);
+      w.WokeAt(planned, planned + clock.Ticks(10));
+    }
+    double requestUs = originUs, answerUs = 0;
     for (int i = 0; i < 40; ++i) {
-      const double renderUs = i == 39 ? c.lastRenderUs : 50 + (i * 37 % 11) * 30;  // 50 to 350 us
-      if (i) requestUs = c.paced ? requestUs + periodUs + (i % 2 ? 4 : -4) : answerUs + gapUs + (i % 3);
+      const double renderUs = i == 39 ? c.lastRenderUs : c.renderFromUs + (i * 37 % 11) * 30;
+      if (i) requestUs = c.paced ? originUs + i * periodUs + (i % 2 ? 8 : 0) + (i == 39 ? c.lastLateUs : 0)
+                                 : answerUs + c.gapUs + (i % 3);
       answerUs = requestUs + renderUs;
       w.RequestSeen(clock.Ticks(requestUs), frames, rate);
       w.Answered(clock.Ticks(answerUs));
     }
-    const double nextUs = c.paced ? requestUs + periodUs : answerUs + gapUs;
+    const double nextUs = c.paced ? originUs + 40 * periodUs : answerUs + c.gapUs;
     kx::RequestWatch::Plan plan;
     ASSERT_EQ(kx::RequestWatch::Next::Watch, w.PlanNext(&plan)) << c.name;
     EXPECT_LE(plan.watchFrom, clock.Ticks(nextUs)) << c.name;
     EXPECT_GE(plan.watchUntil, clock.Ticks(nextUs)) << c.name;
     EXPECT_GE(plan.watchFrom, clock.Ticks(answerUs)) << c.name;
-    if (c.paced) EXPECT_GT(plan.watchFrom, clock.Ticks(requestUs + periodUs / 2)) << c.name;
+    if (c.paced) EXPECT_GT(plan.watchFrom, clock.Ticks(nextUs - periodUs / 2)) << c.name;
   }
 }
 

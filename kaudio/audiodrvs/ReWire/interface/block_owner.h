@@ -87,10 +87,14 @@ struct TickClock {
   double Us(uint64_t ticks) const { return ticksPerUs > 0 ? double(ticks) / ticksPerUs : 0; }
   // Whether this process may run on more than one processor (a watch on
   // one processor only keeps the other side from running).
-  static bool SeveralProcessors() {
+  static bool SeveralProcessors() { return Processors() > 1; }
+  // The processors this process may run on (0 when the system does not say).
+  static int Processors() {
     DWORD_PTR process = 0, system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return false;
-    return (process & (process - 1)) != 0;  // more than one bit
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+    int n = 0;
+    for (; process; process &= process - 1) ++n;
+    return n;
   }
 };
 
@@ -106,6 +110,13 @@ class TickHistory {
   }
   bool full() const { return count_ == kHistory; }
   void Clear() { count_ = next_ = 0; }
+  // Adds `ticks` to every value held (a series whose origin moved earlier).
+  void Shift(uint64_t ticks) {
+    for (int i = 0; i < count_; ++i) {
+      const uint64_t v = values_[i] + ticks;
+      values_[i] = v > 0xffffffffu ? 0xffffffffu : uint32_t(v);
+    }
+  }
   // The sorted history: [kHistory / 2] the median, [1] and [kHistory - 2]
   // the second smallest and largest (one outlier on either side passed over).
   void Sorted(uint32_t sorted[kHistory]) const {
@@ -127,13 +138,20 @@ class TickHistory {
 // calibrates the time stamp counter); per cycle the bound is read and the
 // answer time recorded with the time stamp counter only: no system call,
 // nothing allocated. The adaptive bound is kSpinFactor times the median of
-// the last kSpinHistory answer times, at most kSpinCapUs; none while that
-// median is above half the cap (answers that slow are not caught by a spin
-// worth its processor time). No spin at all when the process may run on
-// one processor only, or when the counter cannot be calibrated.
+// the last kSpinHistory answer times plus kSpinTailUs, at most kSpinCapUs;
+// none while that median is above half the cap (answers that slow are not
+// caught by a spin worth its processor time). The tail is for the answers
+// of a driver that woke a little after the request: a spin that ends just
+// before them costs an event wait on both sides, more processor time than
+// the spin would have, and the cycle's latency; there is none on two
+// processors, where the longer spin would hold one of the two that the
+// driver's wake-up through the server needs. No spin at all when the
+// process may run on one processor only, or when the counter cannot be
+// calibrated.
 class AnswerSpin {
  public:
   static constexpr uint32_t kSpinFactor = 4;
+  static constexpr uint32_t kSpinTailUs = 100;
   static constexpr uint32_t kSpinCapUs = 250;
   static constexpr uint32_t kMaxFixedSpinUs = 1000;
   static constexpr int kSpinHistory = TickHistory::kHistory;
@@ -152,12 +170,15 @@ class AnswerSpin {
       return;
     }
     capTicks_ = clock_.Ticks(kSpinCapUs);
+    tailTicks_ = TickClock::Processors() > 2 ? clock_.Ticks(kSpinTailUs) : 0;
     bound_ = mode_ == Mode::Fixed ? clock_.Ticks(fixedUs_) : capTicks_;
   }
   Mode mode() const { return mode_; }
   uint32_t fixedUs() const { return fixedUs_; }
   // The bound of the next spin, in time stamp ticks; 0: no spin.
   uint64_t bound() const { return bound_; }
+  // The tail added to the adaptive bound, in ticks (0 on two processors).
+  uint64_t tail() const { return tailTicks_; }
   double ticksPerUs() const { return clock_.ticksPerUs; }
 
   static uint64_t Now() { return TickClock::Now(); }
@@ -169,7 +190,8 @@ class AnswerSpin {
     uint32_t sorted[kSpinHistory];
     history_.Sorted(sorted);
     const uint64_t median = sorted[kSpinHistory / 2];
-    bound_ = 2 * median > capTicks_ ? 0 : (kSpinFactor * median < capTicks_ ? kSpinFactor * median : capTicks_);
+    const uint64_t bound = kSpinFactor * median + tailTicks_;
+    bound_ = 2 * median > capTicks_ ? 0 : (bound < capTicks_ ? bound : capTicks_);
   }
 
   // The device's mode `setting` names (null: unset, the adaptive spin);
@@ -206,34 +228,51 @@ class AnswerSpin {
   uint32_t fixedUs_ = 0;
   TickClock clock_;
   uint64_t capTicks_ = 0;
+  uint64_t tailTicks_ = 0;
   uint64_t bound_ = 0;
   TickHistory history_;
 };
 
 // The driver's wait between cycles. It learns when requests come, in two
-// series: their intervals (the period frames / rate for a mixer at its
-// pace) and the gaps from each answer to the next request (a mixer that
-// runs free asks again right after the answer, however long the render
-// took), and how late its own precise sleeps wake. After each answer it
-// plans the next wait from the steadier series (the narrower window): sleep
-// until shortly before the next request is due (the margin: the second
-// largest of the recent wake-up errors plus how much earlier than the median
-// requests have come, plus kSlackUs), then watch word 1128 until a little
-// after the second latest seen (kSlackUs again), at most kMaxWatchUs. A
-// request before the watch is taken when the sleep ends; one after it wakes
-// the driver through its event. The adaptive rule has the
-// watch off while that window would be more than half the period (a mixer
-// that jitters so much is cheaper to meet on the event), and until kHistory
-// requests are known. No watch when the process may run on one processor
-// only, the counter cannot be calibrated, or the setting says so. Per cycle
-// nothing but the time stamp counter: no system call, nothing allocated.
+// series: how late each came after its moment on the grid of periods
+// (frames / rate apart, the pace of a mixer at real time), and the gaps from
+// each answer to the next request (a mixer that runs free asks again right
+// after the answer, however long the render took); and how late its own
+// precise sleeps wake. The grid is the lower envelope of the requests: a
+// request a whole number of periods after the last moment is on the grid
+// when it comes no later than that moment plus those periods (plus
+// 1/kGridDriftDivisor of them, for the two clocks' drift); one that comes
+// earlier moves the grid to itself, and the requests before it count as
+// that much later; one less than half a period after it starts the grid
+// anew. So a request that came late (a mixer that woke late) does not move
+// the next one's moment, as it would if the plan started from the last
+// request, and a mixer whose requests are not a period apart has a wide
+// grid window (the gaps' is chosen). After each answer the watch plans the next wait from the
+// steadier series (the narrower window): sleep until shortly before the
+// next request is due (the margin: the second largest of the recent wake-up
+// errors plus how much earlier than the median requests have come, plus
+// kSlackUs), then watch word 1128 until the second latest seen plus
+// kLateSlackUs (a watch that ends with no request costs only that cycle's
+// spin: the end is generous). A request before the watch is taken when the
+// sleep ends; one after it wakes the driver through its event. The adaptive
+// rule has the watch off while that window would be more than half the
+// period or kMaxWatchUs (a mixer that jitters so much is cheaper to meet on
+// the event), and until kHistory requests are known. No watch when the
+// process may run on one processor only, the counter cannot be calibrated,
+// or the setting says so. Per cycle nothing but the time stamp counter: no
+// system call, nothing allocated.
 class RequestWatch {
  public:
   static constexpr uint32_t kSlackUs = 20;
+  static constexpr uint32_t kLateSlackUs = 100;
   static constexpr uint32_t kMaxWatchUs = 1000;
-  // Longest precise sleep between two looks at word 1128 (a request that
-  // comes earlier than planned waits at most this plus the wake-up error).
-  static constexpr uint32_t kSliceUs = 400;
+  static constexpr uint32_t kGridDriftDivisor = 512;
+  // Longest precise sleep between two looks at word 1128. Each sleep is a
+  // wake-up of its own (tens of microseconds of processor time under Wine),
+  // so the sleep before a watch is one sleep as a rule; a request that
+  // comes earlier than its window (a mixer that changed its pace) waits at
+  // most this plus the wake-up error.
+  static constexpr uint32_t kSliceUs = 2000;
   // The wake-up error assumed until kHistory sleeps were measured (small
   // enough that the adaptive rule lets the first watches of a short period
   // run, which measure it).
@@ -275,10 +314,11 @@ class RequestWatch {
   // A request was seen at `now`, of a cycle of `frames` at `rate` Hz.
   void RequestSeen(uint64_t now, uint32_t frames, uint32_t rate) {
     if (!enabled_) return;
-    if (lastRequest_) intervals_.Add(now - lastRequest_);
+    const uint64_t period = rate ? clock_.Ticks(double(frames) * 1e6 / double(rate)) : 0;
+    if (period != periodTicks_) lateness_.Clear(), gridMoment_ = 0;  // another pace: another grid
+    periodTicks_ = period;
     if (lastAnswer_) gaps_.Add(now > lastAnswer_ ? now - lastAnswer_ : 0);
-    lastRequest_ = now;
-    periodTicks_ = rate ? clock_.Ticks(double(frames) * 1e6 / double(rate)) : 0;
+    OnGrid(now);
   }
   // The request seen last was answered at `now`.
   void Answered(uint64_t now) {
@@ -298,22 +338,26 @@ class RequestWatch {
     Off,    // the adaptive rule has the watch off
     Watch,  // watch as planned
   };
-  // The wait after the last answer: planned from the last request and the
-  // intervals, or from the last answer and the gaps, whichever window is
-  // narrower.
+  // The wait after the last answer: planned from the grid's next moment and
+  // the lateness, or from the last answer and the gaps, whichever window is
+  // narrower (of the series that are known: a mixer that asks sooner than
+  // half a period after the last request has no grid).
   Next PlanNext(Plan* plan) const {
-    if (!enabled_ || !lastRequest_ || !lastAnswer_ || !periodTicks_ || !intervals_.full() || !gaps_.full())
-      return Next::Event;
-    const Plan paced = PlanFrom(lastRequest_, intervals_), afterAnswer = PlanFrom(lastAnswer_, gaps_);
-    *plan = afterAnswer.watchUntil - afterAnswer.watchFrom < paced.watchUntil - paced.watchFrom ? afterAnswer : paced;
+    const bool paced = lateness_.full(), free = gaps_.full();
+    if (!enabled_ || !lastAnswer_ || !periodTicks_ || (!paced && !free)) return Next::Event;
+    const Plan onGrid = paced ? PlanFrom(gridMoment_ + periodTicks_, lateness_) : Plan{};
+    const Plan afterAnswer = free ? PlanFrom(lastAnswer_, gaps_) : Plan{};
+    *plan = !paced || (free && afterAnswer.watchUntil - afterAnswer.watchFrom < onGrid.watchUntil - onGrid.watchFrom)
+                ? afterAnswer
+                : onGrid;
     const uint64_t window = plan->watchUntil - plan->watchFrom;
     return window <= clock_.Ticks(kMaxWatchUs) && 2 * window <= periodTicks_ ? Next::Watch : Next::Off;
   }
   // After a wait that ended with no request seen (the mixer stopped): the
   // next request starts a new series.
   void Forget() {
-    lastRequest_ = lastAnswer_ = 0;
-    intervals_.Clear();
+    gridMoment_ = lastAnswer_ = 0;
+    lateness_.Clear();
     gaps_.Clear();
   }
 
@@ -322,27 +366,44 @@ class RequestWatch {
   bool enabled_ = false;
   DelayFunction delay_ = nullptr;
   TickClock clock_;
-  // The window for a request due a median of `series` after `origin`.
+  // The request seen at `now` against the grid (the period known): its
+  // moment, and how late it came after it.
+  void OnGrid(uint64_t now) {
+    const uint64_t p = periodTicks_;
+    const uint64_t since = gridMoment_ && p && now > gridMoment_ ? now - gridMoment_ : 0;
+    if (2 * since < p) {  // the first request, or one too soon for the grid
+      gridMoment_ = now;
+      lateness_.Clear();
+      lateness_.Add(0);
+      return;
+    }
+    const uint64_t periods = (since + p / 2) / p;
+    const uint64_t expected = gridMoment_ + periods * p, latest = expected + periods * (p / kGridDriftDivisor);
+    if (now < expected) lateness_.Shift(expected - now);
+    gridMoment_ = now < latest ? now : latest;
+    lateness_.Add(now - gridMoment_);
+  }
+  // The window for a request due a median of `series` after `origin`; it
+  // starts no sooner than the last answer.
   Plan PlanFrom(uint64_t origin, const TickHistory& series) const {
     uint32_t sorted[kHistory];
     series.Sorted(sorted);
     const uint64_t median = sorted[kHistory / 2], early = median - sorted[1],
                    late = sorted[kHistory - 2] - median;
-    const uint64_t slack = clock_.Ticks(kSlackUs);
-    const uint64_t margin = wakeError_ + early + slack;
+    const uint64_t margin = wakeError_ + early + clock_.Ticks(kSlackUs);
     const uint64_t due = origin + median;
     Plan plan;
-    plan.watchFrom = due > margin + origin ? due - margin : origin;
-    plan.watchUntil = due + late + slack;
+    plan.watchFrom = due > margin + lastAnswer_ ? due - margin : lastAnswer_;
+    plan.watchUntil = due + late + clock_.Ticks(kLateSlackUs);
     return plan;
   }
 
-  uint64_t lastRequest_ = 0;
+  uint64_t gridMoment_ = 0;  // the last request's moment on the grid (0: no grid yet)
   uint64_t lastAnswer_ = 0;
   uint64_t periodTicks_ = 0;
   uint64_t wakeError_ = 0;
-  TickHistory intervals_;  // request to request
-  TickHistory gaps_;       // answer to the next request
+  TickHistory lateness_;  // each request after its moment on the grid
+  TickHistory gaps_;      // answer to the next request
   TickHistory wakeErrors_;
 };
 
