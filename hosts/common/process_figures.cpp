@@ -69,12 +69,15 @@ ProcessFigures FiguresOf(HANDLE process) {
   // Private bytes: the commit charge (the older record's PagefileUsage is
   // the same figure where PrivateUsage is not filled in).
   f.privateBytes = haveMemory ? (memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) : 0;
-  FILETIME created, exited, kernel, user;
-  if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
-    auto value = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    f.cpu100ns = value(kernel) + value(user);
-  }
+  f.cpu100ns = CpuTime100ns(process);
   return f;
+}
+
+uint64_t CpuTime100ns(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!process || !GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  auto value = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return value(kernel) + value(user);
 }
 
 bool ServerCpu100ns(uint64_t* cpu100ns) {

@@ -20,6 +20,11 @@ struct ProcessFigures {
 // system answers neither.
 ProcessFigures FiguresOf(HANDLE process);
 
+// The kernel and user time of all threads of `process` so far, in 100 ns
+// units (0 when the system does not answer): the part of FiguresOf that
+// costs one query, for the moments a run is timed from.
+uint64_t CpuTime100ns(HANDLE process);
+
 // The process time of the Wine server that serves this process, in 100 ns
 // units: the environment variable kServerPidVariable names its process (the
 // host system's process id; scripts/bench sets it), whose kernel and user

@@ -311,6 +311,11 @@ int Mixer::Run() {
     summary_.handoffUs.resize(static_cast<size_t>(cycles));
     summary_.handoffUs.clear();
     HANDLE workstation = hosts::OpenChildProcess(L"tarn60.exe");
+    // Handles and memory before the first cycle (counting handles takes
+    // the system many requests); the process times at the checked run's
+    // start and end.
+    summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
+    summary_.workstationStart = hosts::FiguresOf(workstation);
     // Real time: every cycle waits for its own moment, start + k periods in
     // absolute system time (hosts::PaceWait); a cycle that starts after
     // the next one's moment is counted as a late start. The warm-up's
@@ -323,9 +328,9 @@ int Mixer::Run() {
     // The checked run's start: the figures it is measured against.
     auto begin = [&] {
       begun = true;
-      summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
+      summary_.mixerStart.cpu100ns = hosts::CpuTime100ns(GetCurrentProcess());
       summary_.handoffStart = ReadHandoffFigures();
-      summary_.workstationStart = hosts::FiguresOf(workstation);
+      summary_.workstationStart.cpu100ns = hosts::CpuTime100ns(workstation);
       summary_.serverKnown = hosts::ServerCpu100ns(&summary_.serverStart);
       if (o_.traceMarks) TraceMark("kx-bench: begin");
       LARGE_INTEGER runStart;
@@ -351,10 +356,14 @@ int Mixer::Run() {
     if (!begun) begin();  // no checked cycle: a run of none
     progress_.Finish();
     if (o_.traceMarks) TraceMark("kx-bench: end");
-    summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
+    const uint64_t mixerCpuEnd = hosts::CpuTime100ns(GetCurrentProcess());
+    const uint64_t workstationCpuEnd = hosts::CpuTime100ns(workstation);
     summary_.handoffEnd = ReadHandoffFigures();
-    summary_.workstationEnd = hosts::FiguresOf(workstation);
     summary_.serverKnown = summary_.serverKnown && hosts::ServerCpu100ns(&summary_.serverEnd);
+    summary_.mixerEnd = hosts::FiguresOf(GetCurrentProcess());
+    summary_.workstationEnd = hosts::FiguresOf(workstation);
+    summary_.mixerEnd.cpu100ns = mixerCpuEnd;
+    summary_.workstationEnd.cpu100ns = workstationCpuEnd;
     if (workstation) CloseHandle(workstation);
     // Ask the workstation to quit; it acts on it at its next cycle.
     dev_.quitPanelApp();

@@ -241,7 +241,9 @@ TEST(RequestWatchPlan, TheWindowHoldsTheNextRequestRunningFreeAndAtPace) {
     EXPECT_LE(plan.watchFrom, clock.Ticks(nextUs)) << c.name;
     EXPECT_GE(plan.watchUntil, clock.Ticks(nextUs)) << c.name;
     EXPECT_GE(plan.watchFrom, clock.Ticks(answerUs)) << c.name;
-    if (c.paced) EXPECT_GT(plan.watchFrom, clock.Ticks(nextUs - periodUs / 2)) << c.name;
+    if (c.paced) {
+      EXPECT_GT(plan.watchFrom, clock.Ticks(nextUs - periodUs / 2)) << c.name;
+    }
   }
 }
 
