@@ -218,7 +218,7 @@ KX_SSE2_INLINE void Run(uint8_t* d, const uint8_t* s, size_t n, Group group) {
   if constexpr (kStreamable<D, kOver>) {
     if (StreamsBulk<D>(d, bulk & ~size_t(7))) {
       i = bulk & ~size_t(7);
-      StreamBulk<D, S, kOverRead<S>>(d, s, i, call);
+      StreamBulk<D, S, kOverRead<S>, Sse2Streams>(d, s, i, call);
     }
   }
   for (; i + 16 <= bulk; i += 16) {

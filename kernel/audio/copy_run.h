@@ -89,40 +89,47 @@ bool StreamsBulk(const uint8_t* d, size_t count) {
   return count * db >= kStreamFromBytes && reinterpret_cast<uintptr_t>(d) % db == 0;
 }
 
-// A group's Bytes (whole 16-byte blocks) from an aligned block on the stack
-// to d (16-byte aligned) with non-temporal stores; and the fence that orders
-// such stores before later ones. Of a target every variant with a streamed
-// bulk has.
-template <size_t Bytes>
-__attribute__((target("sse2"))) inline void StreamBlock(uint8_t* d, const uint8_t* block) {
-  for (size_t k = 0; k < Bytes; k += 16)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(d + k), _mm_load_si128(reinterpret_cast<const __m128i*>(block + k)));
-}
-__attribute__((target("sse2"))) inline void StreamFence() { _mm_sfence(); }
+// The non-temporal stores of a streamed bulk (StreamBulk) in 16-byte moves:
+// Store<Bytes>(d, block) writes a group's Bytes (whole 16-byte blocks) from
+// an aligned block on the stack to d, aligned to kWidest or to Bytes if that
+// is less; Fence() orders such stores before later ones. Of a target every
+// variant with a streamed bulk has; a variant with wider moves has a type of
+// its own with the same members.
+struct Sse2Streams {
+  static constexpr size_t kWidest = 16;
+  template <size_t Bytes>
+  __attribute__((target("sse2"))) static void Store(uint8_t* d, const uint8_t* block) {
+    for (size_t k = 0; k < Bytes; k += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d + k), _mm_load_si128(reinterpret_cast<const __m128i*>(block + k)));
+  }
+  __attribute__((target("sse2"))) static void Fence() { _mm_sfence(); }
+};
 
 // The bulk of count samples (a multiple of eight) at a destination on its
-// sample grid, with non-temporal stores: the samples before the
-// destination's first 16-byte boundary and the last fewer than eight through
-// stack groups, the groups between converted into an aligned block on the
-// stack and streamed from there; then a fence, so that the stores are
+// sample grid, with the non-temporal stores of Streams: the samples before
+// the destination's first boundary of a group's bytes (or of
+// Streams::kWidest bytes if that is less) and the last fewer than eight
+// through stack groups, the groups between converted into an aligned block
+// on the stack and streamed from there; then a fence, so that the stores are
 // ordered before the later ones of the caller. A group still reads all of
 // its source before its bytes are written. group(out, in) converts one group
 // of eight samples (a call of the variant's target) and reads OverRead bytes
 // past them, which the caller keeps inside the source by the samples it
 // leaves after count.
-template <uint32_t D, uint32_t S, size_t OverRead, class Group>
+template <uint32_t D, uint32_t S, size_t OverRead, class Streams, class Group>
 __attribute__((always_inline)) inline void StreamBulk(uint8_t* d, const uint8_t* s, size_t count, Group group) {
   constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes, kBlock = 8 * db;
   static_assert(kStreamable<D, 0>, "a group of whole 16-byte blocks");
-  size_t i = (16 - reinterpret_cast<uintptr_t>(d) % 16) % 16 / db;
+  constexpr size_t kAlign = kBlock < Streams::kWidest ? kBlock : Streams::kWidest;
+  size_t i = (kAlign - reinterpret_cast<uintptr_t>(d) % kAlign) % kAlign / db;
   if (i) ThroughStack<D, S, 0, OverRead>(d, s, i, group);
   for (; i + 8 <= count; i += 8) {
-    alignas(16) uint8_t block[kBlock];
+    alignas(32) uint8_t block[kBlock];
     group(block, s + i * sb);
-    StreamBlock<kBlock>(d + i * db, block);
+    Streams::template Store<kBlock>(d + i * db, block);
   }
   if (i < count) ThroughStack<D, S, 0, OverRead>(d + i * db, s + i * sb, count - i, group);
-  StreamFence();
+  Streams::Fence();
 }
 
 }  // namespace kx::audio

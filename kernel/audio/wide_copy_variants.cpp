@@ -41,6 +41,19 @@ __attribute__((target("ssse3"), always_inline)) inline void Ssse3Run(uint8_t* d,
       [group](uint8_t* o, const uint8_t* i) __attribute__((target("ssse3"))) { group(o, i); });
 }
 
+// The non-temporal stores of an AVX2 run's streamed bulk (as Sse2Streams): a
+// group's 32 bytes in one move.
+struct Avx2Streams : Sse2Streams {
+  static constexpr size_t kWidest = 32;
+  template <size_t Bytes>
+  __attribute__((target("avx2"))) static void Store(uint8_t* d, const uint8_t* block) {
+    if constexpr (Bytes == 32)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(d), _mm256_load_si256(reinterpret_cast<const __m256i*>(block)));
+    else
+      Sse2Streams::Store<Bytes>(d, block);
+  }
+};
+
 template <uint32_t D, uint32_t S, class Group>
 __attribute__((target("avx2"), always_inline)) inline void Avx2Run(uint8_t* d, const uint8_t* s, size_t n,
                                                                    Group group) {
@@ -51,7 +64,7 @@ __attribute__((target("avx2"), always_inline)) inline void Avx2Run(uint8_t* d, c
       d, s, n,
       [group, call](uint8_t* o, const uint8_t* i, size_t count) __attribute__((target("avx2"))) {
         if constexpr (kStreamable<D, kOverWrite24<D, S>>) {
-          if (StreamsBulk<D>(o, count)) return StreamBulk<D, S, 0>(o, i, count, call);
+          if (StreamsBulk<D>(o, count)) return StreamBulk<D, S, 0, Avx2Streams>(o, i, count, call);
         }
         size_t k = 0;
         for (; k + 16 <= count; k += 16) {
