@@ -17,6 +17,7 @@
 #pragma once
 #include <emmintrin.h>
 
+#include "copy_run.h"
 #include "format_copy_kernels.h"
 
 #define KX_SSE2_INLINE __attribute__((target("sse2"), always_inline)) inline
@@ -196,34 +197,36 @@ KX_SSE2_INLINE EightF ToFloat8(const uint8_t* p, __m128 gain) {
 
 // ---------------------------------------------------------------------------
 // A run: groups of eight while their accesses (with the overlapping ones of
-// kOverRead and kOverWrite) stay inside the buffers, then the last samples
-// through zero-filled groups on the stack. Each group reads all of its
-// source before it writes, and writes nothing of the next group's source,
-// so that a destination no wider than its source may be the source.
+// kOverRead and kOverWrite) stay inside the buffers, streamed past the
+// caches when the destination is far larger than them (StreamBulk), then
+// the last samples through zero-filled groups on the stack. Each group reads
+// all of its source before it writes, and writes nothing of the next group's
+// source, so that a destination no wider than its source may be the source.
 // ---------------------------------------------------------------------------
 
 template <uint32_t D, uint32_t S, class Group>
 KX_SSE2_INLINE void Run(uint8_t* d, const uint8_t* s, size_t n, Group group) {
   constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
+  constexpr size_t kOver = kOverWrite<D, S>;
   // Samples after a group that its reads or writes reach into.
-  constexpr size_t readReach = (kOverRead<S> + sb - 1) / sb, writeReach = (kOverWrite<D, S> + db - 1) / db;
+  constexpr size_t readReach = (kOverRead<S> + sb - 1) / sb, writeReach = (kOver + db - 1) / db;
   constexpr size_t reach = readReach > writeReach ? readReach : writeReach;
   const size_t bulk = n > reach ? n - reach : 0;
+  // The groups as a call of this target, for the frames (which have none).
+  const auto call = [group](uint8_t* o, const uint8_t* i) __attribute__((target("sse2"))) { group(o, i); };
   size_t i = 0;
+  if constexpr (kStreamable<D, kOver>) {
+    if (StreamsBulk<D>(d, bulk & ~size_t(7))) {
+      i = bulk & ~size_t(7);
+      StreamBulk<D, S, kOverRead<S>, Sse2Streams>(d, s, i, call);
+    }
+  }
   for (; i + 16 <= bulk; i += 16) {
     group(d + i * db, s + i * sb);
     group(d + (i + 8) * db, s + (i + 8) * sb);
   }
   for (; i + 8 <= bulk; i += 8) group(d + i * db, s + i * sb);
-  while (i < n) {
-    const size_t k = n - i < 8 ? n - i : 8;
-    alignas(16) uint8_t in[8 * sb + kOverRead<S>] = {};
-    alignas(16) uint8_t out[8 * db + kOverWrite<D, S>];
-    std::memcpy(in, s + i * sb, k * sb);
-    group(out, in);
-    std::memcpy(d + i * db, out, k * db);
-    i += k;
-  }
+  for (; i < n; i += 8) ThroughStack<D, S, kOver, kOverRead<S>>(d + i * db, s + i * sb, n - i < 8 ? n - i : 8, call);
 }
 
 }  // namespace kx::audio::sse2

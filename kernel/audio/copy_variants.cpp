@@ -333,7 +333,9 @@ __attribute__((target("sse2"), noinline)) KX_SIMD_ENTRY void Sse2Float64FromPcm1
 
 // ---------------------------------------------------------------------------
 // SSE2, eight samples per group: floats to and from 16-, 24- (packed and in
-// a slot) and 32-bit integers, and 16- and 24-bit copies with a gain.
+// a slot) and 32-bit integers, and 16- and 24-bit copies with a gain. A run
+// far larger than the caches writes its destination with non-temporal
+// stores (the same values; copy_run.h).
 // ---------------------------------------------------------------------------
 
 // Whether the SSE2 groups take a call; the rest goes to the plain loop: a

@@ -41,56 +41,30 @@ __attribute__((target("ssse3"), always_inline)) inline void Ssse3Run(uint8_t* d,
       [group](uint8_t* o, const uint8_t* i) __attribute__((target("ssse3"))) { group(o, i); });
 }
 
-// Destination bytes from which an AVX2 run writes its bulk past the caches
-// (non-temporal stores): far more than one core's caches hold, so that the
-// results would leave them before a caller reads them, while a write through
-// the caches first reads every destination line from memory. Audio cycles
-// stay far below it.
-constexpr size_t kStreamFromBytes = size_t(8) << 20;
-
-// Whether an AVX2 run of D from S may stream its bulk: each group writes
-// exactly its eight samples, a whole number of 16-byte blocks.
-template <uint32_t D, uint32_t S>
-constexpr bool kStreamable = kOverWrite24<D, S> == 0 && LayoutOf(D).bytes * 8 % 16 == 0;
-
-// The bulk of count samples (a multiple of eight) at a destination aligned to
-// its sample size, with non-temporal stores: the samples before the
-// destination's first boundary of a group's bytes (16 or 32) and the last
-// fewer than eight through stack groups, the groups between converted into
-// an aligned block on the stack and streamed from there; then a fence, so
-// that the stores are ordered before the later ones of the caller. A group
-// still reads all of its source before its bytes are written.
-template <uint32_t D, uint32_t S, class Group>
-__attribute__((target("avx2"), always_inline)) inline void Avx2StreamBulk(uint8_t* d, const uint8_t* s, size_t count,
-                                                                          Group group) {
-  constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes, kBlock = 8 * db;
-  static_assert(kBlock == 16 || kBlock == 32, "a group of whole 16-byte blocks");
-  // The stack groups as a call of this target (the frame has none).
-  const auto stackGroup = [group](uint8_t* o, const uint8_t* in) __attribute__((target("avx2"))) { group(o, in); };
-  size_t i = (kBlock - reinterpret_cast<uintptr_t>(d) % kBlock) % kBlock / db;
-  if (i) ThroughStack<D, S, 0>(d, s, i, stackGroup);
-  for (; i + 8 <= count; i += 8) {
-    alignas(32) uint8_t block[kBlock];
-    group(block, s + i * sb);
-    if constexpr (kBlock == 32)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i * db), _mm256_load_si256(reinterpret_cast<const __m256i*>(block)));
+// The non-temporal stores of an AVX2 run's streamed bulk (as Sse2Streams): a
+// group's 32 bytes in one move.
+struct Avx2Streams : Sse2Streams {
+  static constexpr size_t kWidest = 32;
+  template <size_t Bytes>
+  __attribute__((target("avx2"))) static void Store(uint8_t* d, const uint8_t* block) {
+    if constexpr (Bytes == 32)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(d), _mm256_load_si256(reinterpret_cast<const __m256i*>(block)));
     else
-      _mm_stream_si128(reinterpret_cast<__m128i*>(d + i * db), _mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+      Sse2Streams::Store<Bytes>(d, block);
   }
-  if (i < count) ThroughStack<D, S, 0>(d + i * db, s + i * sb, count - i, stackGroup);
-  _mm_sfence();
-}
+};
 
 template <uint32_t D, uint32_t S, class Group>
 __attribute__((target("avx2"), always_inline)) inline void Avx2Run(uint8_t* d, const uint8_t* s, size_t n,
                                                                    Group group) {
   constexpr size_t db = LayoutOf(D).bytes, sb = LayoutOf(S).bytes;
+  // The groups as a call of this target, for the frame (which has none).
+  const auto call = [group](uint8_t* o, const uint8_t* i) __attribute__((target("avx2"))) { group(o, i); };
   RunInEights<D, S, kOverWrite24<D, S>>(
       d, s, n,
-      [group](uint8_t* o, const uint8_t* i, size_t count) __attribute__((target("avx2"))) {
-        if constexpr (kStreamable<D, S>) {
-          if (count * db >= kStreamFromBytes && reinterpret_cast<uintptr_t>(o) % db == 0)
-            return Avx2StreamBulk<D, S>(o, i, count, group);
+      [group, call](uint8_t* o, const uint8_t* i, size_t count) __attribute__((target("avx2"))) {
+        if constexpr (kStreamable<D, kOverWrite24<D, S>>) {
+          if (StreamsBulk<D>(o, count)) return StreamBulk<D, S, 0, Avx2Streams>(o, i, count, call);
         }
         size_t k = 0;
         for (; k + 16 <= count; k += 16) {
@@ -99,7 +73,7 @@ __attribute__((target("avx2"), always_inline)) inline void Avx2Run(uint8_t* d, c
         }
         if (k < count) group(o + k * db, i + k * sb);
       },
-      [group](uint8_t* o, const uint8_t* i) __attribute__((target("avx2"))) { group(o, i); });
+      call);
 }
 
 // ---------------------------------------------------------------------------

@@ -136,10 +136,11 @@ TEST(CopyVariants, EveryVariantGivesThePlainLoopsBytes) {
 }
 
 // Buffers larger than a core's caches hold (9 MiB of destination and a few
-// samples more, an odd count): the vector variants' bytes against the plain
-// loop's at destinations aligned to 32 bytes, to a sample but not to 16
-// bytes, to neither (an odd address), and in place, at unity gain and with
-// a gain; nothing written outside the destination, the source unchanged.
+// samples more, an odd count), where the SSE2 and AVX2 variants write past
+// the caches: the vector variants' bytes against the plain loop's at
+// destinations aligned to 32 bytes, to a sample but not to 16 bytes, to
+// neither (an odd address), and in place, at unity gain and with a gain;
+// nothing written outside the destination, the source unchanged.
 TEST(CopyVariants, LargeBuffersGiveThePlainLoopsBytes) {
   struct Placement { size_t dstOffset; bool inPlace; float gain; };
   const Placement placements[] = {{0, false, 1.0f}, {4, false, 1.0f}, {28, false, 1.0f}, {2, false, 1.0f},
