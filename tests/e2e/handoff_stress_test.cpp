@@ -31,12 +31,13 @@ TEST(HandOffStress, EveryCycleIsAnsweredInTimeWithItsOwnAudio) {
     const char* what;
     const wchar_t* handoff;
     const wchar_t* render;  // the workstation's extra render time per cycle, us
+    bool driverWatches;     // else no request counts as caught while the driver watched
   } cases[] = {
-      {"event only", L"event", L"0:100"},
-      {"a fixed spin of 50 us, answers from 0 to 100 us", L"spin:50", L"0:100"},
-      {"a fixed spin of 5 us, answers right at its end", L"spin:5", L"0:10"},
-      {"the adaptive spin, answers around its bound", L"spin", L"0:240"},
-      {"the device spins, the driver waits on its event only", L"device-spin", L"0:240"},
+      {"event only", L"event", L"0:100", false},
+      {"a fixed spin of 50 us, answers from 0 to 100 us", L"spin:50", L"0:100", true},
+      {"a fixed spin of 5 us, answers right at its end", L"spin:5", L"0:10", true},
+      {"the adaptive spin, answers around its bound", L"spin", L"0:240", true},
+      {"the device spins, the driver waits on its event only", L"device-spin", L"0:240", false},
   };
   const std::wstring cycles = std::to_wstring(StressCycles());
   e2e::ChannelLayoutValues layout(2, 2);
@@ -49,6 +50,7 @@ TEST(HandOffStress, EveryCycleIsAnsweredInTimeWithItsOwnAudio) {
       EXPECT_TRUE(r.Has(line)) << c.what << ": " << line << "\n" << r.output;
     EXPECT_TRUE(r.Has(("cycles            " + std::string(cycles.begin(), cycles.end()) + " ").c_str()))
         << c.what << "\n" << r.output;
+    if (!c.driverWatches) EXPECT_TRUE(r.Has(", driver 0.0% of ")) << c.what << "\n" << r.output;
   }
 }
 

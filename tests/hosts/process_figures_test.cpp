@@ -20,44 +20,43 @@ DWORD HandlesOf(HANDLE process) {
   return f.handles;
 }
 
+// This test program started once more with `arguments` and `flags`,
+// without output of its own; false when it could not be started.
+bool StartSelf(const wchar_t* arguments, DWORD flags, PROCESS_INFORMATION* pi) {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" " + arguments;
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  return CreateProcessW(exe, &command[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, pi) != 0;
+}
+
+// Waits for a started child's end (ending it first when `end`) and lets go
+// of its handles.
+void EndChild(PROCESS_INFORMATION* pi, bool end) {
+  if (end) TerminateProcess(pi->hProcess, 0);
+  WaitForSingleObject(pi->hProcess, 60000);
+  CloseHandle(pi->hThread);
+  CloseHandle(pi->hProcess);
+}
+
 // This test program started again, suspended: a process of our own that
 // does nothing on its own while its handles are counted.
 struct SuspendedChild {
   PROCESS_INFORMATION pi = {};
-  bool started = false;
-  SuspendedChild() {
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_list_tests";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    started = CreateProcessW(exe, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi) != 0;
-  }
+  const bool started = StartSelf(L"--gtest_list_tests", CREATE_SUSPENDED, &pi);
   ~SuspendedChild() {
-    if (!started) return;
-    TerminateProcess(pi.hProcess, 0);
-    WaitForSingleObject(pi.hProcess, 60000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (started) EndChild(&pi, true);
   }
 };
 
 // This test program run once more to its end, running no test.
 struct ChildRun {
-  bool started = false;
+  PROCESS_INFORMATION pi = {};
+  const bool started = StartSelf(L"--gtest_filter=-*", 0, &pi);
   ChildRun() {
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=-*";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;  // no output of its own
-    PROCESS_INFORMATION pi = {};
-    started = CreateProcessW(exe, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
-    if (!started) return;
-    WaitForSingleObject(pi.hProcess, 60000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (started) EndChild(&pi, false);
   }
 };
 
