@@ -50,7 +50,9 @@ TEST(HandOffStress, EveryCycleIsAnsweredInTimeWithItsOwnAudio) {
       EXPECT_TRUE(r.Has(line)) << c.what << ": " << line << "\n" << r.output;
     EXPECT_TRUE(r.Has(("cycles            " + std::string(cycles.begin(), cycles.end()) + " ").c_str()))
         << c.what << "\n" << r.output;
-    if (!c.driverWatches) EXPECT_TRUE(r.Has(", driver 0.0% of ")) << c.what << "\n" << r.output;
+    if (!c.driverWatches) {
+      EXPECT_TRUE(r.Has(", driver 0.0% of ")) << c.what << "\n" << r.output;
+    }
   }
 }
 

@@ -162,14 +162,16 @@ Look LookForRequest(ReWireOutputDevice* d, bool watching) {
 
 // Before a wait on the driver event: says at 1144 that the driver sleeps
 // and looks at word 1128 once more (the sleep words' rule). True when that
-// look answered a request, so that the thread must not wait.
+// look answered a request, so that the thread must not wait. That look is
+// the rule's, not the watch's: what it finds is not counted as caught
+// watching.
 bool SayAsleep(ReWireOutputDevice* d) {
   {
     kx::CriticalSectionLock hold(&d->lock);
     if (!d->block.mapped()) return false;
     d->block.SayDriverSleeps();
   }
-  return LookForRequest(d, true) == Look::Answered;
+  return LookForRequest(d, false) == Look::Answered;
 }
 
 // The part of a wait that the driver event takes (the server may time a
