@@ -311,17 +311,17 @@ int Mixer::Run() {
     summary_.handoffUs.resize(static_cast<size_t>(cycles));
     summary_.handoffUs.clear();
     HANDLE workstation = hosts::OpenChildProcess(L"tarn60.exe");
-    // Handles and memory before the first cycle (counting handles takes
-    // the system many requests); the process times at the checked run's
-    // start and end.
-    summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
-    summary_.workstationStart = hosts::FiguresOf(workstation);
     // Real time: every cycle waits for its own moment, start + k periods in
     // absolute system time (hosts::PaceWait); a cycle that starts after
     // the next one's moment is counted as a late start. The warm-up's
     // cycles (k below 0) keep the same pace, so that the checked run
     // continues it.
     const hosts::PaceWait pace;
+    // Handles and memory before the first cycle (counting handles takes
+    // the system many requests), with everything the run holds open; the
+    // process times at the checked run's start and end.
+    summary_.mixerStart = hosts::FiguresOf(GetCurrentProcess());
+    summary_.workstationStart = hosts::FiguresOf(workstation);
     const int64_t start100ns = hosts::PaceWait::Now100ns();
     const int64_t first = -o_.warmup;
     bool begun = false;

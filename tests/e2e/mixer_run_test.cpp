@@ -62,12 +62,23 @@ void ReadPositions(const std::wstring& log, std::vector<Positions>* positions, s
   return ::testing::AssertionSuccess();
 }
 
+// The summary's "mixer process     handles <start> -> <end>" with the same
+// count on both sides.
+bool MixerHandlesKept(const std::string& output) {
+  const size_t at = output.find("mixer process     handles ");
+  if (at == std::string::npos) return false;
+  unsigned long start = 0, end = 0;
+  return std::sscanf(output.c_str() + at, "mixer process     handles %lu -> %lu", &start, &end) == 2 && start > 0 &&
+         start == end;
+}
+
 TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
   struct Case {
     const char* what;
     int32_t extra, mono;
     const wchar_t* args;
     std::vector<const char*> summary;  // lines the summary must hold
+    bool handlesKept;                  // the mixer holds as many handles at the end as at the start
   } cases[] = {
       // At the pace of real time: the workstation's requests depend on the
       // transport state at the moment it sends them, so they are spaced far
@@ -76,9 +87,10 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
        L"-seconds 4 -script loop:0:61440:1@10,play@100,jump:122880@200,tempo:90000@250,stop@320 "
        L"-workstation \"-timeout 120000 -script play@5,locate:49152@130,loop:24576:98304:1@160,stop@280\"",
        {"10 channels", "mismatched        0", "time-outs         0", "drop-outs         0", ": play",
-        ": reposition to 30720", ": loop 15360..76800 on", ": stop", "every sample verified"}},
+        ": reposition to 30720", ": loop 15360..76800 on", ": stop", "every sample verified"},
+       true},
       {"largest layout", 52, 32, L"-free -cycles 200 -script play@10,stop@150",
-       {"90 channels", "channels served   90", "mismatched        0", "every sample verified"}},
+       {"90 channels", "channels served   90", "mismatched        0", "every sample verified"}, true},
       // A workstation that stalls: the cycles the mixer gave up on are the
       // expected time-outs; every cycle served after them is its own request.
       {"one time-out while playing", 2, 2,
@@ -107,6 +119,9 @@ TEST(MixerAndWorkstation, EveryServedSampleIsVerified) {
     const MixerRun r = RunMixer(c.args);
     EXPECT_EQ(0, r.exitCode) << c.what << "\n" << r.output;
     for (const char* line : c.summary) EXPECT_TRUE(r.Has(line)) << c.what << ": " << line << "\n" << r.output;
+    if (c.handlesKept) {
+      EXPECT_TRUE(MixerHandlesKept(r.output)) << c.what << "\n" << r.output;
+    }
   }
 }
 
