@@ -231,23 +231,17 @@ const ChannelPair kPairs[] = {
     {kPcm32,   kFloat32, kSse2<kPcm32, kFloat32>,  kAvx2<kPcm32, kFloat32>},
 };
 
-const ChannelPair* FindPair(uint32_t dstType, uint32_t srcType) {
-  for (const ChannelPair& p : kPairs)
-    if (p.dst == dstType && p.src == srcType) return &p;
-  return nullptr;
-}
-
 }  // namespace
 
 ChannelCopyFn ChannelCopyVariant(uint32_t dstType, uint32_t srcType, Variant v) {
   if (v == Variant::kPlain) return PlainChannelCopy(dstType, srcType);
-  const ChannelPair* p = FindPair(dstType, srcType);
+  const ChannelPair* p = FindTypePair(kPairs, dstType, srcType);
   if (!p) return nullptr;
   return v == Variant::kSse2 ? p->sse2 : v == Variant::kAvx2 ? p->avx2 : nullptr;
 }
 
 ChannelCopyFn SelectChannelCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSupport, uint32_t extensions) {
-  const ChannelPair* p = (cpuSupport & KXCPU_SSE2) ? FindPair(dstType, srcType) : nullptr;
+  const ChannelPair* p = (cpuSupport & KXCPU_SSE2) ? FindTypePair(kPairs, dstType, srcType) : nullptr;
   if (!p) return PlainChannelCopy(dstType, srcType);
   return (extensions & kExtAvx2) && p->avx2 ? p->avx2 : p->sse2;
 }

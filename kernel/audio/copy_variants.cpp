@@ -428,19 +428,13 @@ const MarkedPair kMarked[] = {
     {kFloat64,       kPcm16,         nullptr,                               nullptr,                                        UnderRuleState<Sse2Float64FromPcm16>,            0, 0, 0},
 };
 
-const MarkedPair* FindMarked(uint32_t dstType, uint32_t srcType) {
-  for (const MarkedPair& m : kMarked)
-    if (m.dst == dstType && m.src == srcType) return &m;
-  return nullptr;
-}
-
 }  // namespace
 
 FormatCopyFn FormatCopyVariant(uint32_t dstType, uint32_t srcType, Variant v) {
   if (v == Variant::kPlain) return PlainFormatCopy(dstType, srcType);
   if (v == Variant::kSsse3) return Ssse3FormatCopy(dstType, srcType);
   if (v == Variant::kAvx2) return Avx2FormatCopy(dstType, srcType);
-  const MarkedPair* m = FindMarked(dstType, srcType);
+  const MarkedPair* m = FindTypePair(kMarked, dstType, srcType);
   if (!m) return nullptr;
   switch (v) {
     case Variant::kX87: return m->x87;
@@ -457,7 +451,7 @@ FormatCopyFn SelectFormatCopy(uint32_t dstType, uint32_t srcType, uint32_t cpuSu
     FormatCopyFn ssse3 = (extensions & kExtSsse3) ? Ssse3FormatCopy(dstType, srcType) : nullptr;
     if (ssse3) return ssse3;
   }
-  const MarkedPair* m = FindMarked(dstType, srcType);
+  const MarkedPair* m = FindTypePair(kMarked, dstType, srcType);
   if (!m) return PlainFormatCopy(dstType, srcType);
   if (dstType == kFloat64 && srcType == kPcm16)
     return (cpuSupport & KXCPU_SSE2) ? m->sse2 : PlainFormatCopy(dstType, srcType);

@@ -221,4 +221,13 @@ inline void ConvertFloatGain(uint8_t* d, const uint8_t* s, double gain) {
   StoreFloat<D>(d, ToFloat<S>(s) * gain);
 }
 
+// The row of a table of type pairs (rows with fields dst and src) for
+// one pair, or null when the table has none.
+template <class Row, size_t N>
+constexpr const Row* FindTypePair(const Row (&rows)[N], uint32_t dstType, uint32_t srcType) {
+  for (const Row& r : rows)
+    if (r.dst == dstType && r.src == srcType) return &r;
+  return nullptr;
+}
+
 }  // namespace kx::audio

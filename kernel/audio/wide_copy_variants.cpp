@@ -203,21 +203,15 @@ const WidePair kWide[] = {
     {kPcm24,         kPcm24,         Ssse3Copy<kPcm24, kPcm24>,     Avx2Copy<kPcm24, kPcm24>},
 };
 
-const WidePair* FindWide(uint32_t dstType, uint32_t srcType) {
-  for (const WidePair& w : kWide)
-    if (w.dst == dstType && w.src == srcType) return &w;
-  return nullptr;
-}
-
 }  // namespace
 
 FormatCopyFn Ssse3FormatCopy(uint32_t dstType, uint32_t srcType) {
-  const WidePair* w = FindWide(dstType, srcType);
+  const WidePair* w = FindTypePair(kWide, dstType, srcType);
   return w ? w->ssse3 : nullptr;
 }
 
 FormatCopyFn Avx2FormatCopy(uint32_t dstType, uint32_t srcType) {
-  const WidePair* w = FindWide(dstType, srcType);
+  const WidePair* w = FindTypePair(kWide, dstType, srcType);
   return w ? w->avx2 : nullptr;
 }
 
